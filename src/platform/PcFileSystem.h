@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvra {
+
+// The PC's file system as the program sees it: drive letters and backslash paths
+// ("C:\data\x.s2p"). Each drive letter maps to a host folder; paths are translated to host
+// paths only here, at the edge. A path with a "." or ".." component, or one that would
+// otherwise leave its drive's root, is refused.
+
+// What kind of drive a root ("C:\") is; the numbers are those of the drive-type query.
+enum class DriveType : int {
+    Unknown = 0,
+    NoRootDir = 1,  // no such drive
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6,
+};
+
+// Attribute bits of an enumerated entry.
+namespace FileAttribute {
+inline constexpr std::uint32_t ReadOnly = 0x01;
+inline constexpr std::uint32_t Hidden = 0x02;
+inline constexpr std::uint32_t System = 0x04;
+inline constexpr std::uint32_t Directory = 0x10;
+inline constexpr std::uint32_t Archive = 0x20;
+inline constexpr std::uint32_t Normal = 0x80;
+}  // namespace FileAttribute
+
+struct DriveMapping {
+    char letter = 'C';       // upper case A-Z
+    std::string hostFolder;  // absolute host folder, the drive's root
+    DriveType type = DriveType::Fixed;
+    std::string label;          // volume label; empty when it has none
+    bool labelReadable = true;  // false: the volume query fails (an empty optical drive)
+};
+
+class DriveTable {
+  public:
+    // The default table of this machine: C: is "/", H: the user's home folder, and mounted
+    // removable media (under /media, /run/media, /mnt) take the next free letters from D:.
+    static DriveTable systemDefault();
+
+    // Adds or replaces the mapping of one letter (tests pass their own table).
+    void add(DriveMapping mapping);
+    const std::vector<DriveMapping>& mappings() const { return mappings_; }
+
+    // Drive type of a root text such as "C:\" (case of the letter does not matter);
+    // NoRootDir when the letter is not mapped or the text is not a root.
+    DriveType driveType(std::string_view root) const;
+    // Volume label of a root; nullopt when the query fails.
+    std::optional<std::string> volumeLabel(std::string_view root) const;
+
+    // "C:\data\x" -> "<host folder of C:>/data/x"; nullopt for an unmapped drive, a relative
+    // path, "." or ".." components, or a name holding "/".
+    std::optional<std::string> toHost(std::string_view pcPath) const;
+    // The reverse, for a host path inside one of the drive folders; nullopt otherwise.
+    std::optional<std::string> toPc(std::string_view hostPath) const;
+
+  private:
+    const DriveMapping* find(char letter) const;
+    std::vector<DriveMapping> mappings_;
+};
+
+// `*` and `?` wildcard match without regard to case (ASCII), over the whole name.
+bool matchesPattern(std::string_view pattern, std::string_view name);
+
+// One entry delivered by a folder enumeration.
+struct FoundEntry {
+    std::string name;
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;
+};
+
+// Error codes of the enumeration, as the find-next contract reports them.
+inline constexpr int kErrorNoMoreFiles = 18;
+inline constexpr int kErrorPathNotFound = 3;
+
+// A folder enumeration in the find-first/find-next manner, closed when the object goes.
+// The search path is a folder and a pattern ("C:\data\*.txt"). "." and ".." are delivered like
+// any entry (folders carry the Directory bit, regular files the Archive bit, names beginning with
+// "." also Hidden; sockets, pipes and devices carry System only; names holding a backslash are
+// left out).
+class FolderSearch {
+  public:
+    FolderSearch() = default;
+    FolderSearch(FolderSearch&&) noexcept = default;
+    FolderSearch& operator=(FolderSearch&&) noexcept = default;
+    ~FolderSearch() = default;
+
+    // True with the first entry in `entry`; false when the search fails or finds nothing
+    // (lastError() then says why).
+    bool findFirst(const DriveTable& drives, std::string_view searchPath, FoundEntry& entry);
+    bool findNext(FoundEntry& entry);
+    int lastError() const { return lastError_; }
+
+  private:
+    std::vector<FoundEntry> entries_;
+    std::size_t next_ = 0;
+    int lastError_ = 0;
+};
+
+// File and folder operations on PC paths. Each returns true when done; on failure errno-style
+// detail is in lastError().
+class PcFileSystem {
+  public:
+    explicit PcFileSystem(DriveTable drives) : drives_(std::move(drives)) {}
+    const DriveTable& drives() const { return drives_; }
+
+    bool folderExists(std::string_view pcPath) const;
+    bool fileExists(std::string_view pcPath) const;
+    std::optional<std::uint64_t> fileSize(std::string_view pcPath) const;
+
+    bool readFile(std::string_view pcPath, std::vector<std::uint8_t>& bytes);
+    // Creates or replaces the file with exactly these bytes; a failed write removes what it made.
+    bool writeFile(std::string_view pcPath, std::span<const std::uint8_t> bytes);
+    // Copies a file; with failIfExists an existing target is refused and left alone.
+    bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
+    // Moves or renames a file or folder; an existing target is refused.
+    bool move(std::string_view from, std::string_view to);
+    bool deleteFile(std::string_view pcPath);
+    bool createFolder(std::string_view pcPath);
+    // Removes an empty folder only.
+    bool removeFolder(std::string_view pcPath);
+
+    int lastError() const { return lastError_; }
+
+  private:
+    DriveTable drives_;
+    int lastError_ = 0;
+};
+
+}  // namespace kelvra
