@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,27 +50,36 @@ class DriveTable {
     // The default table of this machine: C: is "/", H: the user's home folder, and mounted
     // removable media (under /media, /run/media, /mnt) take the next free letters from D:.
     static DriveTable systemDefault();
+    // The same table built from a home folder (empty: no H:) and the text of a mount table in
+    // the /proc/self/mounts format.
+    static DriveTable fromMounts(std::string_view homeFolder, std::string_view mountsText);
 
-    // Adds or replaces the mapping of one letter (tests pass their own table).
+    // Adds or replaces the mapping of one letter (tests pass their own table). A mapping whose
+    // letter is not A-Z or whose folder is not an absolute path without "." or ".." is ignored.
     void add(DriveMapping mapping);
     const std::vector<DriveMapping>& mappings() const { return mappings_; }
 
     // Drive type of a root text such as "C:\" (case of the letter does not matter);
-    // NoRootDir when the letter is not mapped or the text is not a root.
+    // NoRootDir when the letter is not mapped, its folder is gone, or the text is not a root.
     DriveType driveType(std::string_view root) const;
     // Volume label of a root; nullopt when the query fails.
     std::optional<std::string> volumeLabel(std::string_view root) const;
 
     // "C:\data\x" -> "<host folder of C:>/data/x"; nullopt for an unmapped drive, a relative
-    // path, "." or ".." components, or a name holding "/".
+    // path, "." or ".." components, empty components (other than the backslash of a root such as
+    // "C:\"), or a name holding "/" or a NUL. Symbolic links are left to the OS to follow.
     std::optional<std::string> toHost(std::string_view pcPath) const;
-    // The reverse, for a host path inside one of the drive folders; nullopt otherwise.
+    // The reverse, for an absolute host path inside one of the drive folders (the most specific
+    // folder wins); nullopt otherwise, and for names holding a backslash.
     std::optional<std::string> toPc(std::string_view hostPath) const;
 
   private:
     const DriveMapping* find(char letter) const;
     std::vector<DriveMapping> mappings_;
 };
+
+// True for a drive root text "%c:\" (any letter, either case).
+bool isDriveRoot(std::string_view pcPath);
 
 // `*` and `?` wildcard match without regard to case (ASCII), over the whole name.
 bool matchesPattern(std::string_view pattern, std::string_view name);
@@ -82,20 +92,23 @@ struct FoundEntry {
 };
 
 // Error codes of the enumeration, as the find-next contract reports them.
+inline constexpr int kErrorFileNotFound = 2;  // the folder holds nothing the pattern matches
+inline constexpr int kErrorPathNotFound = 3;  // bad, unmapped or missing folder
+inline constexpr int kErrorAccessDenied = 5;  // the folder may not be read
 inline constexpr int kErrorNoMoreFiles = 18;
-inline constexpr int kErrorPathNotFound = 3;
 
 // A folder enumeration in the find-first/find-next manner, closed when the object goes.
 // The search path is a folder and a pattern ("C:\data\*.txt"). "." and ".." are delivered like
 // any entry (folders carry the Directory bit, regular files the Archive bit, names beginning with
 // "." also Hidden; sockets, pipes and devices carry System only; names holding a backslash are
-// left out).
+// left out). Entries come in the order the OS delivers them; symbolic links are described by
+// what they point to, and a link that leads nowhere counts as a system entry.
 class FolderSearch {
   public:
-    FolderSearch() = default;
-    FolderSearch(FolderSearch&&) noexcept = default;
-    FolderSearch& operator=(FolderSearch&&) noexcept = default;
-    ~FolderSearch() = default;
+    FolderSearch();
+    FolderSearch(FolderSearch&&) noexcept;
+    FolderSearch& operator=(FolderSearch&&) noexcept;
+    ~FolderSearch();
 
     // True with the first entry in `entry`; false when the search fails or finds nothing
     // (lastError() then says why).
@@ -104,13 +117,15 @@ class FolderSearch {
     int lastError() const { return lastError_; }
 
   private:
-    std::vector<FoundEntry> entries_;
-    std::size_t next_ = 0;
+    struct OpenFolder;
+    bool deliverNext(FoundEntry& entry);
+    std::unique_ptr<OpenFolder> folder_;
     int lastError_ = 0;
 };
 
-// File and folder operations on PC paths. Each returns true when done; on failure errno-style
-// detail is in lastError().
+// File and folder operations on PC paths. Each returns true when done; on failure the errno of
+// the cause is in lastError() (EINVAL for a path that is refused). The queries only answer.
+// Drive roots themselves are never moved, deleted or removed.
 class PcFileSystem {
   public:
     explicit PcFileSystem(DriveTable drives) : drives_(std::move(drives)) {}
@@ -120,12 +135,16 @@ class PcFileSystem {
     bool fileExists(std::string_view pcPath) const;
     std::optional<std::uint64_t> fileSize(std::string_view pcPath) const;
 
+    // Reads a whole regular file; a pipe or device is refused rather than waited on.
     bool readFile(std::string_view pcPath, std::vector<std::uint8_t>& bytes);
-    // Creates or replaces the file with exactly these bytes; a failed write removes what it made.
+    // Creates or replaces the file with exactly these bytes, through a temporary file in the same
+    // folder renamed into place; a failed write removes what it made and leaves any old file.
     bool writeFile(std::string_view pcPath, std::span<const std::uint8_t> bytes);
-    // Copies a file; with failIfExists an existing target is refused and left alone.
+    // Copies a file (with its permission bits) the same way; with failIfExists an existing
+    // target is refused and left alone. Both refuse to replace a read-only file (EACCES).
     bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
-    // Moves or renames a file or folder; an existing target is refused.
+    // Moves or renames a file or folder; an existing target is refused. Files also move across
+    // file systems (copy, then delete); folders do not.
     bool move(std::string_view from, std::string_view to);
     bool deleteFile(std::string_view pcPath);
     bool createFolder(std::string_view pcPath);
