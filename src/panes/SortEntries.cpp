@@ -1,0 +1,49 @@
+#include "panes/SortEntries.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvra {
+
+namespace {
+
+// Folds 'a'..'z' to upper case and reads the result as a signed 8-bit value.
+int foldedSigned(char c) {
+    if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+    }
+    return static_cast<std::int8_t>(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+int compareNoCase(std::string_view a, std::string_view b) {
+    // The end of a name reads as 0, so a name that is a prefix of another compares like a text
+    // followed by its terminating NUL.
+    for (std::size_t i = 0;; ++i) {
+        const int ca = i < a.size() ? foldedSigned(a[i]) : 0;
+        const int cb = i < b.size() ? foldedSigned(b[i]) : 0;
+        if (ca != cb) {
+            return ca - cb;
+        }
+        if (ca == 0) {
+            return 0;
+        }
+    }
+}
+
+void sortRows(std::span<FileEntry> rows) {
+    // A stable sort by (kind, folded name) gives exactly the order of a neighbour-exchanging
+    // sort that swaps only rows strictly out of order, at O(n log n) cost.
+    std::stable_sort(rows.begin(), rows.end(), [](const FileEntry& x, const FileEntry& y) {
+        const auto kx = static_cast<std::uint16_t>(x.kind);
+        const auto ky = static_cast<std::uint16_t>(y.kind);
+        if (kx != ky) {
+            return kx < ky;
+        }
+        return compareNoCase(x.name, y.name) < 0;
+    });
+}
+
+}  // namespace kelvra
