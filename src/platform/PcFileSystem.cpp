@@ -44,6 +44,35 @@ int checkTarget(const std::string& target, bool keepExisting, struct stat& info)
     return 0;
 }
 
+int readHostFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    Descriptor file;
+    if (const int error = hostfile::openRegularForReading(path, file); error != 0) {
+        return error;
+    }
+    return hostfile::readAll(file.get(), bytes);
+}
+
+int writeHostFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string target = hostfile::followedTarget(path);
+    struct stat existing {};
+    if (const int error = checkTarget(target, false, existing); error != 0) {
+        return error;
+    }
+    const bool replacing = existing.st_mode != 0;
+    ReplacementFile file;
+    if (const int error = file.create(target, replacing ? 0600 : 0666); error != 0) {
+        return error;
+    }
+    // A replaced file keeps its permissions, as rewriting it in place would.
+    if (replacing && ::fchmod(file.fd(), existing.st_mode & kPermissionBits) != 0) {
+        return errno;
+    }
+    if (const int error = hostfile::writeAll(file.fd(), bytes); error != 0) {
+        return error;
+    }
+    return file.commit(false);
+}
+
 // Copies an open regular file to a new file at `target` (created there only when complete).
 int copyInto(int source, mode_t mode, const std::string& target, bool keepExisting) {
     ReplacementFile copy;
@@ -54,6 +83,20 @@ int copyInto(int source, mode_t mode, const std::string& target, bool keepExisti
         return error;
     }
     return copy.commit(keepExisting);
+}
+
+int copyHostFile(const std::string& from, const std::string& to, bool keepExisting) {
+    Descriptor file;
+    mode_t mode = 0;
+    if (const int error = hostfile::openRegularForReading(from, file, &mode); error != 0) {
+        return error;
+    }
+    const std::string target = hostfile::followedTarget(to);
+    struct stat existing {};
+    if (const int error = checkTarget(target, keepExisting, existing); error != 0) {
+        return error;
+    }
+    return copyInto(file.get(), mode, target, keepExisting);
 }
 
 int moveFileAcross(const std::string& source, const std::string& target) {
@@ -74,7 +117,40 @@ int moveFileAcross(const std::string& source, const std::string& target) {
     return 0;
 }
 
+int moveHostEntry(const std::string& source, const std::string& target) {
+    struct stat sourceInfo {};
+    if (::lstat(source.c_str(), &sourceInfo) != 0) {
+        return errno;
+    }
+    struct stat targetInfo {};
+    if (::lstat(target.c_str(), &targetInfo) == 0) {
+        return EEXIST;
+    }
+    const int error = hostfile::renameNoReplace(source, target);
+    // Another file system: a file is copied and the original deleted; anything else stays put.
+    if (error == EXDEV && S_ISREG(sourceInfo.st_mode)) {
+        return moveFileAcross(source, target);
+    }
+    return error;
+}
+
+// Runs one path call (unlink, rmdir) on a path that is not a drive root. 0 or errno.
+int removeEntry(const DriveTable& drives, std::string_view pcPath, int (*remove)(const char*)) {
+    const auto host = drives.toHost(pcPath);
+    if (!host || isDriveRoot(pcPath)) {
+        return EINVAL;
+    }
+    return remove(host->c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
+
+bool PcFileSystem::done(int error) {
+    if (error != 0) {
+        lastError_ = error;
+    }
+    return error == 0;
+}
 
 bool PcFileSystem::folderExists(std::string_view pcPath) const {
     struct stat info {};
@@ -97,144 +173,41 @@ std::optional<std::uint64_t> PcFileSystem::fileSize(std::string_view pcPath) con
 bool PcFileSystem::readFile(std::string_view pcPath, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     const auto host = drives_.toHost(pcPath);
-    if (!host) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    Descriptor file;
-    int error = hostfile::openRegularForReading(*host, file);
-    if (error == 0) {
-        error = hostfile::readAll(file.get(), bytes);
-    }
-    if (error != 0) {
-        lastError_ = error;
-        return false;
-    }
-    return true;
+    return done(host ? readHostFile(*host, bytes) : EINVAL);
 }
 
 bool PcFileSystem::writeFile(std::string_view pcPath, std::span<const std::uint8_t> bytes) {
     const auto host = drives_.toHost(pcPath);
-    if (!host) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    const std::string target = hostfile::followedTarget(*host);
-    struct stat existing {};
-    int error = checkTarget(target, false, existing);
-    const bool replacing = error == 0 && existing.st_mode != 0;
-    ReplacementFile file;
-    if (error == 0) {
-        error = file.create(target, replacing ? 0600 : 0666);
-    }
-    // A replaced file keeps its permissions, as rewriting it in place would.
-    if (error == 0 && replacing && ::fchmod(file.fd(), existing.st_mode & kPermissionBits) != 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        error = hostfile::writeAll(file.fd(), bytes);
-    }
-    if (error == 0) {
-        error = file.commit(false);
-    }
-    if (error != 0) {
-        lastError_ = error;
-        return false;
-    }
-    return true;
+    return done(host ? writeHostFile(*host, bytes) : EINVAL);
 }
 
 bool PcFileSystem::copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     const auto source = drives_.toHost(from);
     const auto target = drives_.toHost(to);
-    if (!source || !target) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    Descriptor file;
-    mode_t mode = 0;
-    int error = hostfile::openRegularForReading(*source, file, &mode);
-    const std::string finalPath = hostfile::followedTarget(*target);
-    struct stat existing {};
-    if (error == 0) {
-        error = checkTarget(finalPath, failIfExists, existing);
-    }
-    if (error == 0) {
-        error = copyInto(file.get(), mode, finalPath, failIfExists);
-    }
-    if (error != 0) {
-        lastError_ = error;
-        return false;
-    }
-    return true;
+    return done(source && target ? copyHostFile(*source, *target, failIfExists) : EINVAL);
 }
 
 bool PcFileSystem::move(std::string_view from, std::string_view to) {
     const auto source = drives_.toHost(from);
     const auto target = drives_.toHost(to);
-    if (!source || !target || isDriveRoot(from) || isDriveRoot(to)) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    struct stat sourceInfo {};
-    if (::lstat(source->c_str(), &sourceInfo) != 0) {
-        lastError_ = errno;
-        return false;
-    }
-    struct stat targetInfo {};
-    if (::lstat(target->c_str(), &targetInfo) == 0) {
-        lastError_ = EEXIST;
-        return false;
-    }
-    int error = hostfile::renameNoReplace(*source, *target);
-    // Another file system: a file is copied and the original deleted; anything else stays put.
-    if (error == EXDEV && S_ISREG(sourceInfo.st_mode)) {
-        error = moveFileAcross(*source, *target);
-    }
-    if (error != 0) {
-        lastError_ = error;
-        return false;
-    }
-    return true;
+    const bool movable = source && target && !isDriveRoot(from) && !isDriveRoot(to);
+    return done(movable ? moveHostEntry(*source, *target) : EINVAL);
 }
 
 bool PcFileSystem::deleteFile(std::string_view pcPath) {
-    const auto host = drives_.toHost(pcPath);
-    if (!host || isDriveRoot(pcPath)) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    if (::unlink(host->c_str()) != 0) {
-        lastError_ = errno;
-        return false;
-    }
-    return true;
+    return done(removeEntry(drives_, pcPath, ::unlink));
 }
 
 bool PcFileSystem::createFolder(std::string_view pcPath) {
     const auto host = drives_.toHost(pcPath);
     if (!host) {
-        lastError_ = EINVAL;
-        return false;
+        return done(EINVAL);
     }
-    if (::mkdir(host->c_str(), 0777) != 0) {
-        lastError_ = errno;
-        return false;
-    }
-    return true;
+    return done(::mkdir(host->c_str(), 0777) == 0 ? 0 : errno);
 }
 
 bool PcFileSystem::removeFolder(std::string_view pcPath) {
-    const auto host = drives_.toHost(pcPath);
-    if (!host || isDriveRoot(pcPath)) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    if (::rmdir(host->c_str()) != 0) {
-        lastError_ = errno;
-        return false;
-    }
-    return true;
+    return done(removeEntry(drives_, pcPath, ::rmdir));
 }
 
 }  // namespace kelvra

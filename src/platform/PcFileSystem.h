@@ -154,6 +154,8 @@ class PcFileSystem {
     int lastError() const { return lastError_; }
 
   private:
+    // Keeps a failure's errno; true when there was none.
+    bool done(int error);
     DriveTable drives_;
     int lastError_ = 0;
 };
