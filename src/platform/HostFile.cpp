@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace kelvra::hostfile {
 
@@ -68,24 +69,30 @@ int openRegularForReading(const std::string& path, Descriptor& file, mode_t* mod
 int readAll(int fd, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
     std::uint8_t chunk[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) {
-            return 0;
+    // A file larger than memory allows is a failure to report, not the end of the program.
+    try {
+        if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+            bytes.reserve(static_cast<std::size_t>(info.st_size));
         }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+        while (true) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got == 0) {
+                return 0;
             }
-            const int error = errno;
-            bytes.clear();
-            return error;
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                const int error = errno;
+                bytes.clear();
+                return error;
+            }
+            bytes.insert(bytes.end(), chunk, chunk + got);
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    } catch (const std::bad_alloc&) {
+        bytes = {};
+        return ENOMEM;
     }
 }
 
