@@ -1,6 +1,7 @@
 #include "panes/SortEntries.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,12 +9,19 @@ namespace kelvra {
 
 namespace {
 
-// Folds 'a'..'z' to upper case and reads the result as a signed 8-bit value.
-int foldedSigned(char c) {
-    if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
+// Every byte folded ('a'..'z' to upper case) and read as a signed 8-bit value; a table, since
+// the sort of a large folder makes millions of these comparisons.
+constexpr std::array<std::int8_t, 256> kFolded = [] {
+    std::array<std::int8_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int folded = (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte;
+        table[static_cast<std::size_t>(byte)] = static_cast<std::int8_t>(folded);
     }
-    return static_cast<std::int8_t>(static_cast<unsigned char>(c));
+    return table;
+}();
+
+int foldedSigned(char c) {
+    return kFolded[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
