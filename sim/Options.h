@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "SimConfig.h"
+
+namespace kelvra::sim {
+
+enum class OptionsResult { Run, Help, Error };
+
+// Reads the command line (without the program name) into a configuration. On Error, `message`
+// says what was wrong.
+OptionsResult parseOptions(std::span<const std::string_view> arguments, SimConfig& config,
+                           std::string& message);
+
+// The text that --help prints.
+std::string usageText();
+
+}  // namespace kelvra::sim

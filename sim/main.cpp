@@ -1,0 +1,50 @@
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Options.h"
+#include "Simulator.h"
+
+// Serves until SIGINT or SIGTERM, then stops the server thread, which removes any temporary
+// drive folder on the way out.
+int main(int argc, char** argv) {
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    kelvra::sim::SimConfig config;
+    std::string message;
+    switch (kelvra::sim::parseOptions(arguments, config, message)) {
+        case kelvra::sim::OptionsResult::Help:
+            std::fputs(kelvra::sim::usageText().c_str(), stdout);
+            return 0;
+        case kelvra::sim::OptionsResult::Error:
+            std::fprintf(stderr, "vnasim: %s\n%s", message.c_str(),
+                         kelvra::sim::usageText().c_str());
+            return 2;
+        case kelvra::sim::OptionsResult::Run:
+            break;
+    }
+
+    // The signals are blocked before the server thread exists, so that it inherits the mask
+    // and only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    kelvra::sim::Simulator simulator(config);
+    if (!simulator.start(message)) {
+        std::fprintf(stderr, "vnasim: %s\n", message.c_str());
+        return 1;
+    }
+    std::printf("listening on %s:%u\n", simulator.address().c_str(),
+                static_cast<unsigned>(simulator.port()));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    simulator.stop();
+    return 0;
+}
