@@ -39,8 +39,8 @@ WaitResult ConnectionWaiter::wait(int fd, short events) const {
 bool ConnectionWaiter::pause(std::chrono::milliseconds ms) const {
     const auto until = std::chrono::steady_clock::now() + ms;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return true;
         }
