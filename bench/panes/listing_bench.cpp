@@ -78,6 +78,23 @@ void BM_ListPcFolder(benchmark::State& state) {
     setPerRow(state, list.rowCount());
 }
 
+// The enumeration alone, for comparison: what the platform's folder search costs per entry.
+void BM_FolderSearch(benchmark::State& state) {
+    const FolderOfFiles& folder = folderOf(state.range(0));
+    std::int64_t entries = 0;
+    for (auto _ : state) {
+        FolderSearch search;
+        FoundEntry entry;
+        entries = 0;
+        for (bool found = search.findFirst(folder.drives(), "C:\\*", entry); found;
+             found = search.findNext(entry)) {
+            ++entries;
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+    setPerRow(state, entries);
+}
+
 // The list alone: writing the rows with growth, then the sort.
 void BM_FillAndSortList(benchmark::State& state) {
     const std::vector<std::string> names = shuffledNames(state.range(0));
@@ -98,6 +115,7 @@ void BM_FillAndSortList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ListPcFolder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderSearch)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillAndSortList)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
