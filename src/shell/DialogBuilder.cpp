@@ -1,6 +1,7 @@
 #include "shell/DialogBuilder.h"
 
-#include <QAbstractItemView>
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>

@@ -126,7 +126,9 @@ class QtMessagePump::ModeScope {
 
 QtMessagePump::QtMessagePump(QWidget* frame, const QtDialogs* dialogs, const TickClock& clock)
     : frame_(frame), dialogs_(dialogs), clock_(clock) {
-    QCoreApplication::instance()->installEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
 }
 
 QtMessagePump::~QtMessagePump() {

@@ -34,7 +34,7 @@ class QtMessagePump : public QObject, public MessagePump {
     enum class Mode { Idle, LinkWait, DialogDrain, Pause };
 
     // `dialogs` may be nullptr (no palette or progress box). The filter is installed on the
-    // application for the pump's lifetime.
+    // application, which must exist already, for the pump's lifetime.
     QtMessagePump(QWidget* frame, const QtDialogs* dialogs, const TickClock& clock);
     ~QtMessagePump() override;
     QtMessagePump(const QtMessagePump&) = delete;
