@@ -81,21 +81,6 @@ EntryKind kindAt(int folder, const std::string& name, struct stat* out = nullptr
     return kindOfMode(info.st_mode);
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string tempName() {
     static std::atomic<unsigned> counter{0};
     return std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
@@ -107,18 +92,19 @@ std::string tempName() {
 DriveFileSystem::DriveFileSystem(std::vector<DriveSpec> drives, Family family)
     : drives_(std::move(drives)), family_(family) {}
 
-FsStatus DriveFileSystem::openRoot(char drive, UniqueFd& root) const {
+FsStatus DriveFileSystem::openRoot(char drive, hostfile::Descriptor& root) const {
     for (const DriveSpec& spec : drives_) {
         if (spec.letter == drive) {
-            root.reset(::open(spec.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            return root.valid() ? FsStatus::Ok : FsStatus::NoDrive;
+            root = hostfile::Descriptor(
+                ::open(spec.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            return root.isOpen() ? FsStatus::Ok : FsStatus::NoDrive;
         }
     }
     return FsStatus::NoDrive;
 }
 
 FsStatus DriveFileSystem::openFolder(const InstrumentPath& path, std::size_t depth,
-                                     UniqueFd& folder) const {
+                                     hostfile::Descriptor& folder) const {
     if (const FsStatus status = openRoot(path.drive, folder); status != FsStatus::Ok) {
         return status;
     }
@@ -135,9 +121,9 @@ FsStatus DriveFileSystem::openFolder(const InstrumentPath& path, std::size_t dep
                 break;
         }
         // O_NOFOLLOW: should the name have become a link since the look, the open fails.
-        UniqueFd next(
+        hostfile::Descriptor next(
             ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.valid()) {
+        if (!next.isOpen()) {
             return errno == ENOENT ? FsStatus::NotFound : FsStatus::Refused;
         }
         folder = std::move(next);
@@ -157,7 +143,7 @@ FsStatus DriveFileSystem::locate(const InstrumentPath& path, Leaf& leaf) const {
 
 FsStatus DriveFileSystem::list(const InstrumentPath& folder, std::vector<HostEntry>& entries,
                                std::int64_t& folderModified) const {
-    UniqueFd fd;
+    hostfile::Descriptor fd;
     if (const FsStatus status = openFolder(folder, folder.components.size(), fd);
         status != FsStatus::Ok) {
         return status;
@@ -186,7 +172,7 @@ FsStatus DriveFileSystem::list(const InstrumentPath& folder, std::vector<HostEnt
 }
 
 FsStatus DriveFileSystem::freeBytes(char drive, std::uint64_t& bytes) const {
-    UniqueFd root;
+    hostfile::Descriptor root;
     if (const FsStatus status = openRoot(drive, root); status != FsStatus::Ok) {
         return status;
     }
@@ -200,7 +186,7 @@ FsStatus DriveFileSystem::freeBytes(char drive, std::uint64_t& bytes) const {
 
 EntryKind DriveFileSystem::kindOf(const InstrumentPath& path) const {
     if (path.isRoot()) {
-        UniqueFd root;
+        hostfile::Descriptor root;
         return openRoot(path.drive, root) == FsStatus::Ok ? EntryKind::Folder : EntryKind::Missing;
     }
     Leaf leaf;
@@ -210,7 +196,7 @@ EntryKind DriveFileSystem::kindOf(const InstrumentPath& path) const {
     return leaf.kind;
 }
 
-FsStatus DriveFileSystem::openFile(const InstrumentPath& path, UniqueFd& file,
+FsStatus DriveFileSystem::openFile(const InstrumentPath& path, hostfile::Descriptor& file,
                                    std::uint64_t& size) const {
     if (path.isRoot()) {
         return FsStatus::IsFolder;
@@ -230,14 +216,14 @@ FsStatus DriveFileSystem::openFile(const InstrumentPath& path, UniqueFd& file,
             break;
     }
     // O_NONBLOCK keeps a pipe swapped in meanwhile from blocking the open; fstat then refuses it.
-    file.reset(::openat(leaf.parent.get(), leaf.name.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid()) {
+    file = hostfile::Descriptor(::openat(leaf.parent.get(), leaf.name.c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen()) {
         return errno == ENOENT ? FsStatus::NotFound : FsStatus::Refused;
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.reset();
+        file = hostfile::Descriptor();
         return FsStatus::Refused;
     }
     size = static_cast<std::uint64_t>(info.st_size);
@@ -260,13 +246,13 @@ FsStatus DriveFileSystem::replaceWith(Leaf& leaf, Fill fill) {
             break;
     }
     const std::string temp = tempName();
-    UniqueFd out(::openat(leaf.parent.get(), temp.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!out.valid()) {
+    hostfile::Descriptor out(::openat(leaf.parent.get(), temp.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out.isOpen()) {
         return FsStatus::IoError;
     }
     bool written = fill(out.get());
-    written = out.closeChecked() && written;
+    written = out.close() == 0 && written;
     if (!written ||
         ::renameat(leaf.parent.get(), temp.c_str(), leaf.parent.get(), leaf.name.c_str()) != 0) {
         ::unlinkat(leaf.parent.get(), temp.c_str(), 0);
@@ -284,11 +270,11 @@ FsStatus DriveFileSystem::writeFile(const InstrumentPath& path,
     if (const FsStatus status = locate(path, leaf); status != FsStatus::Ok) {
         return status;
     }
-    return replaceWith(leaf, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+    return replaceWith(leaf, [&](int fd) { return hostfile::writeAll(fd, bytes) == 0; });
 }
 
 FsStatus DriveFileSystem::copyFile(const InstrumentPath& from, const InstrumentPath& to) {
-    UniqueFd source;
+    hostfile::Descriptor source;
     std::uint64_t size = 0;
     if (const FsStatus status = openFile(from, source, size); status != FsStatus::Ok) {
         return status;
@@ -310,24 +296,7 @@ FsStatus DriveFileSystem::copyFile(const InstrumentPath& from, const InstrumentP
             return FsStatus::Refused;
         }
     }
-    return replaceWith(leaf, [&](int fd) {
-        std::vector<std::uint8_t> buffer(1 << 20);
-        for (;;) {
-            const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                return false;
-            }
-            if (n == 0) {
-                return true;
-            }
-            if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
-                return false;
-            }
-        }
-    });
+    return replaceWith(leaf, [&](int fd) { return hostfile::copyAll(source.get(), fd) == 0; });
 }
 
 FsStatus DriveFileSystem::makeFolder(const InstrumentPath& path) {
@@ -349,49 +318,37 @@ FsStatus DriveFileSystem::makeFolder(const InstrumentPath& path) {
 }
 
 FsStatus DriveFileSystem::removeFolder(const InstrumentPath& path) {
-    if (path.isRoot()) {
-        return FsStatus::Refused;
-    }
-    Leaf leaf;
-    if (const FsStatus status = locate(path, leaf); status != FsStatus::Ok) {
-        return status;
-    }
-    switch (leaf.kind) {
-        case EntryKind::Missing:
-            return FsStatus::NotFound;
-        case EntryKind::File:
-            return FsStatus::NotFolder;
-        case EntryKind::Other:
-            return FsStatus::Refused;
-        case EntryKind::Folder:
-            break;
-    }
-    if (::unlinkat(leaf.parent.get(), leaf.name.c_str(), AT_REMOVEDIR) == 0) {
-        return FsStatus::Ok;
-    }
-    return (errno == ENOTEMPTY || errno == EEXIST) ? FsStatus::NotEmpty : FsStatus::IoError;
+    return removeEntry(path, EntryKind::Folder);
 }
 
 FsStatus DriveFileSystem::deleteFile(const InstrumentPath& path) {
+    return removeEntry(path, EntryKind::File);
+}
+
+FsStatus DriveFileSystem::removeEntry(const InstrumentPath& path, EntryKind wanted) {
+    const FsStatus wrongKind =
+        wanted == EntryKind::Folder ? FsStatus::NotFolder : FsStatus::IsFolder;
     if (path.isRoot()) {
-        return FsStatus::IsFolder;
+        return wanted == EntryKind::Folder ? FsStatus::Refused : FsStatus::IsFolder;
     }
     Leaf leaf;
     if (const FsStatus status = locate(path, leaf); status != FsStatus::Ok) {
         return status;
     }
-    switch (leaf.kind) {
-        case EntryKind::Missing:
-            return FsStatus::NotFound;
-        case EntryKind::Folder:
-            return FsStatus::IsFolder;
-        case EntryKind::Other:
-            return FsStatus::Refused;
-        case EntryKind::File:
-            break;
+    if (leaf.kind == EntryKind::Missing) {
+        return FsStatus::NotFound;
     }
-    return ::unlinkat(leaf.parent.get(), leaf.name.c_str(), 0) == 0 ? FsStatus::Ok
-                                                                    : FsStatus::IoError;
+    if (leaf.kind == EntryKind::Other) {
+        return FsStatus::Refused;
+    }
+    if (leaf.kind != wanted) {
+        return wrongKind;
+    }
+    const int flags = wanted == EntryKind::Folder ? AT_REMOVEDIR : 0;
+    if (::unlinkat(leaf.parent.get(), leaf.name.c_str(), flags) == 0) {
+        return FsStatus::Ok;
+    }
+    return (errno == ENOTEMPTY || errno == EEXIST) ? FsStatus::NotEmpty : FsStatus::IoError;
 }
 
 }  // namespace kelvra::sim

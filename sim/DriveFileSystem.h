@@ -7,7 +7,7 @@
 
 #include "InstrumentPath.h"
 #include "SimConfig.h"
-#include "UniqueFd.h"
+#include "platform/HostFile.h"
 
 namespace kelvra::sim {
 
@@ -55,7 +55,8 @@ class DriveFileSystem {
     EntryKind kindOf(const InstrumentPath& path) const;
 
     // Opens a regular file for reading; its size comes with it.
-    FsStatus openFile(const InstrumentPath& path, UniqueFd& file, std::uint64_t& size) const;
+    FsStatus openFile(const InstrumentPath& path, hostfile::Descriptor& file,
+                      std::uint64_t& size) const;
     // Creates or replaces a file with exactly these bytes. The bytes go to a temporary file
     // first, which then takes the name, so a failed write leaves any old file as it was.
     FsStatus writeFile(const InstrumentPath& path, std::span<const std::uint8_t> bytes);
@@ -66,14 +67,18 @@ class DriveFileSystem {
 
   private:
     struct Leaf {
-        UniqueFd parent;
+        hostfile::Descriptor parent;
         std::string name;  // the name on disk when it exists, else the name asked for
         EntryKind kind = EntryKind::Missing;
     };
 
-    FsStatus openRoot(char drive, UniqueFd& root) const;
-    FsStatus openFolder(const InstrumentPath& path, std::size_t depth, UniqueFd& folder) const;
+    FsStatus openRoot(char drive, hostfile::Descriptor& root) const;
+    FsStatus openFolder(const InstrumentPath& path, std::size_t depth,
+                        hostfile::Descriptor& folder) const;
     FsStatus locate(const InstrumentPath& path, Leaf& leaf) const;
+    // Removes a file (wanted File) or an empty folder (wanted Folder); links, special files and
+    // roots are refused.
+    FsStatus removeEntry(const InstrumentPath& path, EntryKind wanted);
     // Writes a temporary file in the leaf's folder through `fill`, then renames it to the leaf.
     template <typename Fill>
     FsStatus replaceWith(Leaf& leaf, Fill fill);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "UniqueFd.h"
+#include "platform/HostFile.h"
 
 namespace kelvra::sim {
 
@@ -12,7 +12,7 @@ namespace kelvra::sim {
 // read from it (the data of a block), sent as they are read rather than held in memory.
 struct ReplyPiece {
     std::string text;
-    UniqueFd file;
+    hostfile::Descriptor file;
     std::uint64_t fileBytes = 0;
 };
 
@@ -25,7 +25,7 @@ struct Reply {
     std::uint64_t size() const {
         std::uint64_t total = 0;
         for (const ReplyPiece& piece : pieces) {
-            total += piece.text.size() + (piece.file.valid() ? piece.fileBytes : 0);
+            total += piece.text.size() + (piece.file.isOpen() ? piece.fileBytes : 0);
         }
         return total;
     }

@@ -141,10 +141,10 @@ bool ReplySender::send(Reply& reply) {
         if (!sendPaced(text)) {
             return false;
         }
-        if (piece.file.valid() && !sendFile(piece.file.get(), piece.fileBytes)) {
+        if (piece.file.isOpen() && !sendFile(piece.file.get(), piece.fileBytes)) {
             return false;
         }
-        piece.file.reset();
+        piece.file = hostfile::Descriptor();
     }
     return true;
 }

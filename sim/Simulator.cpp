@@ -104,8 +104,8 @@ bool Simulator::start(std::string& error) {
         listener_.close();
         return false;
     }
-    stopRead_.reset(ends[0]);
-    stopWrite_.reset(ends[1]);
+    stopRead_ = hostfile::Descriptor(ends[0]);
+    stopWrite_ = hostfile::Descriptor(ends[1]);
     thread_ = std::thread([this] { serve(); });
     return true;
 }

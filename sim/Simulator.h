@@ -12,7 +12,7 @@
 #include "Interpreter.h"
 #include "SimConfig.h"
 #include "TempFolder.h"
-#include "UniqueFd.h"
+#include "platform/HostFile.h"
 #include "platform/TcpSocket.h"
 
 namespace kelvra::sim {
@@ -60,8 +60,8 @@ class Simulator {
     std::optional<Interpreter> interpreter_;
     TcpListener listener_;
     std::uint16_t port_ = 0;
-    UniqueFd stopRead_;
-    UniqueFd stopWrite_;
+    hostfile::Descriptor stopRead_;
+    hostfile::Descriptor stopWrite_;
     std::mutex faultsMutex_;
     Faults faults_;
     std::uint64_t faultsVersion_ = 0;
