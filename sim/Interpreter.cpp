@@ -1,6 +1,8 @@
 #include "Interpreter.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "DirReply.h"

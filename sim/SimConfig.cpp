@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/TcpSocket.h"
+
 namespace kelvra::sim {
 
 Family familyOf(std::string_view model, bool helpLangLong) {
@@ -34,6 +36,11 @@ bool fitsIdentification(std::string_view text) {
 }  // namespace
 
 std::string validateConfig(const SimConfig& config) {
+    std::uint32_t address = 0;
+    if (!parseIpv4(config.listenAddress, address)) {
+        return "the listening address must be a dotted-decimal IPv4 address: " +
+               config.listenAddress;
+    }
     if (!fitsIdentification(config.model)) {
         return "the model must be non-empty and hold no comma, semicolon or line break";
     }

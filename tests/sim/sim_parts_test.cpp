@@ -356,6 +356,9 @@ TEST(Config, RefusesIdentificationsThatBreakTheReplyAndBadDrives) {
     config.drives = {{'C', "/tmp", ""}};
     config.sample = true;
     EXPECT_NE(validateConfig(config), "");
+    config = SimConfig{};
+    config.listenAddress = "localhost";
+    EXPECT_NE(validateConfig(config), "");
 }
 
 }  // namespace
