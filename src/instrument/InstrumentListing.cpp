@@ -9,6 +9,7 @@
 #include "link/LinkLifecycle.h"
 #include "link/MessageIo.h"
 #include "panes/FileEntryList.h"
+#include "panes/PcListing.h"
 #include "shell/BusyState.h"
 
 namespace kelvra {
@@ -149,6 +150,15 @@ void listVnaView(ProgramState& state, UserInterface& ui, std::string_view folder
     state.stopRequested = true;
     state.listingInProgress = false;
     ui.enableInterfaceCommand(true);
+}
+
+void refreshSide(ProgramState& state, UserInterface& ui, Side side) {
+    if (side == SideVna) {
+        listVnaView(state, ui, state.vnaPath);
+    } else {
+        refreshPcWindow(state, ui, state.pcPath);
+    }
+    ui.invalidateWindow(side);
 }
 
 }  // namespace kelvra

@@ -29,4 +29,8 @@ void listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList&
 // sure the instrument is identified. Runs under the busy cursor with the Interface command off.
 void listVnaView(ProgramState& state, UserInterface& ui, std::string_view folder);
 
+// Lists a side again in its current folder and has its window repainted: after every file
+// operation, a new file filter, and from the volume windows.
+void refreshSide(ProgramState& state, UserInterface& ui, Side side);
+
 }  // namespace kelvra

@@ -35,6 +35,18 @@ inline void forgetClipboard(ProgramState& state) {
     state.clipboardList.resetList();
 }
 
+// The progress box, with its open state kept where the walks can see it.
+inline bool openProgressBox(ProgramState& state, UserInterface& ui) {
+    state.dialogs.progressCancel = false;
+    state.progressBoxOpen = ui.openProgressBox();
+    return state.progressBoxOpen;
+}
+
+inline bool closeProgressBox(ProgramState& state, UserInterface& ui) {
+    state.progressBoxOpen = false;
+    return ui.closeProgressBox();
+}
+
 inline bool activeIsVna(const ProgramState& state) {
     return state.activeSide != SidePc;
 }

@@ -45,6 +45,7 @@ struct ProgramState {
     bool stopRequested = false;
     bool busy = false;
     bool listingInProgress = false;
+    bool progressBoxOpen = false;
 
     // Identification, once per run.
     bool instrumentIdentified = false;
