@@ -10,7 +10,7 @@ namespace kelvra::sim {
 
 namespace {
 
-constexpr std::size_t kFileChunk = std::size_t{1} << 20;
+constexpr std::size_t kFileChunk = std::size_t{4} << 20;
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // DISKRD of a 256 MiB file from vnasim, read by a plain socket client, against the same
 // exchange served by a bare loopback server that sends the same bytes from memory. Each
-// iteration runs both, alternately, so that both see the same machine load; the counters give
-// both throughputs and the simulator's share of the raw figure (the target is at least 80%).
+// iteration runs both, one after the other in alternating order, so that both see the same
+// machine load; the counters give both throughputs over all iterations and the simulator's share
+// of the raw figure (the target is at least 80%).
 
 #include <benchmark/benchmark.h>
 
@@ -182,16 +183,22 @@ void BM_DiskrdAgainstRawLoopback(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     double simSeconds = 0;
     double rawSeconds = 0;
+    bool simFirst = false;
     for (auto _ : state) {
-        auto start = Clock::now();
-        const std::uint64_t fromRaw = fetch(raw.port(), buffer);
-        rawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
-        const std::uint64_t fromSim = fetch(sim.port(), buffer);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        simSeconds += seconds;
-        state.SetIterationTime(seconds);
-        if (fromRaw != kFileBytes || fromSim != kFileBytes) {
+        // Alternate which server goes first, so that neither always meets a warmer machine.
+        double seconds[2] = {0, 0};
+        std::uint64_t bytes[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn == 0) == simFirst ? 1 : 0;  // 1: the simulator
+            const auto start = Clock::now();
+            bytes[which] = fetch(which == 1 ? sim.port() : raw.port(), buffer);
+            seconds[which] = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        simFirst = !simFirst;
+        rawSeconds += seconds[0];
+        simSeconds += seconds[1];
+        state.SetIterationTime(seconds[1]);
+        if (bytes[0] != kFileBytes || bytes[1] != kFileBytes) {
             state.SkipWithError("short read");
             return;
         }
@@ -206,7 +213,7 @@ void BM_DiskrdAgainstRawLoopback(benchmark::State& state) {
 
 BENCHMARK(BM_DiskrdAgainstRawLoopback)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
