@@ -13,9 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class Faulty : public SimFixture {};
+class SimFaults : public SimFixture {};
 
-TEST_F(Faulty, ClosesAfterTheGivenNumberOfReplyBytes) {
+TEST_F(SimFaults, ClosesAfterTheGivenNumberOfReplyBytes) {
     put("BIG.BIN", awkwardBytes(100000));
     SimConfig c = config();
     c.faults.closeAfterReplyBytes = 5000;
@@ -32,7 +32,7 @@ TEST_F(Faulty, ClosesAfterTheGivenNumberOfReplyBytes) {
     EXPECT_EQ(client->query("*IDN?"), "VNASIM,KT7200,100042,1.0.0");
 }
 
-TEST_F(Faulty, ZeroReplyBytesClosesInsteadOfAnswering) {
+TEST_F(SimFaults, ZeroReplyBytesClosesInsteadOfAnswering) {
     SimConfig c = config();
     c.faults.closeAfterReplyBytes = 0;
     start(c);
@@ -43,7 +43,7 @@ TEST_F(Faulty, ZeroReplyBytesClosesInsteadOfAnswering) {
     EXPECT_EQ(received, "");
 }
 
-TEST_F(Faulty, StallsBeforeEveryReply) {
+TEST_F(SimFaults, StallsBeforeEveryReply) {
     SimConfig c = config();
     c.faults.stallMs = 300;
     start(c);
@@ -55,7 +55,7 @@ TEST_F(Faulty, StallsBeforeEveryReply) {
     }
 }
 
-TEST_F(Faulty, PacesReplies) {
+TEST_F(SimFaults, PacesReplies) {
     put("PACE.BIN", awkwardBytes(6000));
     SimConfig c = config();
     c.faults.bytesPerSecond = 10000;
@@ -68,7 +68,7 @@ TEST_F(Faulty, PacesReplies) {
     EXPECT_GE(Clock::now() - before, 550ms);
 }
 
-TEST_F(Faulty, GarbageReplacesTheNamedCommandsAnswer) {
+TEST_F(SimFaults, GarbageReplacesTheNamedCommandsAnswer) {
     SimConfig c = config();
     c.faults.garbageCommands = {"*idn?"};
     start(c);
@@ -81,7 +81,7 @@ TEST_F(Faulty, GarbageReplacesTheNamedCommandsAnswer) {
     EXPECT_EQ(client->query("*ESR?"), "0");
 }
 
-TEST_F(Faulty, FailCommandMakesEveryUseAnExecutionError) {
+TEST_F(SimFaults, FailCommandMakesEveryUseAnExecutionError) {
     put("A.TXT", "a");
     SimConfig c = config();
     c.faults.failCommands = {"COPY", "DISKRD", "EXISTF?"};
@@ -105,10 +105,10 @@ TEST_F(Faulty, FailCommandMakesEveryUseAnExecutionError) {
     EXPECT_TRUE(std::filesystem::exists(host("B.TXT")));
 }
 
-class Connections : public SimFixture {};
+class SimConnections : public SimFixture {};
 
 // A client that vanished in the middle of a message leaves nothing behind for the next one.
-TEST_F(Connections, NewConnectionStartsClean) {
+TEST_F(SimConnections, NewConnectionStartsClean) {
     start(config());
     auto first = connect();
     EXPECT_EQ(first->query("BOGUS; *ESR?; BOGUS"), "32");
@@ -122,7 +122,7 @@ TEST_F(Connections, NewConnectionStartsClean) {
 
 // A client that keeps its connection open but sends nothing more, or reads nothing more, gives
 // way as soon as another one connects.
-TEST_F(Connections, SilentOrStuckClientsGiveWayToTheNext) {
+TEST_F(SimConnections, SilentOrStuckClientsGiveWayToTheNext) {
     put("BIG.BIN", awkwardBytes(8 << 20));
     start(config());
     const auto silent = connect();
@@ -138,7 +138,7 @@ TEST_F(Connections, SilentOrStuckClientsGiveWayToTheNext) {
     EXPECT_FALSE(std::filesystem::exists(host("HALF.BIN")));
 }
 
-TEST_F(Connections, StopsWhileAClientIsConnected) {
+TEST_F(SimConnections, StopsWhileAClientIsConnected) {
     start(config());
     const auto client = connect();
     ASSERT_TRUE(client->send("DISKWR 'C:\\X.BIN', #3100"));
@@ -153,7 +153,7 @@ SimConfig onPort(std::uint16_t port, bool sample = false) {
     return config;
 }
 
-TEST(SimulatorDrives, DefaultDriveAndSampleAreTemporary) {
+TEST(SimDrives, DefaultDriveAndSampleAreTemporary) {
     std::filesystem::path defaultDrive;
     std::filesystem::path sampleDrive;
     {
@@ -177,7 +177,7 @@ TEST(SimulatorDrives, DefaultDriveAndSampleAreTemporary) {
     EXPECT_FALSE(std::filesystem::exists(sampleDrive));
 }
 
-TEST(SimulatorDrives, RefusesABadConfigurationOrABusyPort) {
+TEST(SimDrives, RefusesABadConfigurationOrABusyPort) {
     SimConfig badModel = onPort(0);
     badModel.model = "A,B";
     Simulator bad(badModel);

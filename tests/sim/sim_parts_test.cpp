@@ -38,10 +38,10 @@ std::vector<std::string> units(const Message& message) {
     return out;
 }
 
-class FramerTest : public ::testing::TestWithParam<bool> {};
+class SimFramerTest : public ::testing::TestWithParam<bool> {};
 
 // Block data may hold every byte that otherwise ends or splits a message.
-TEST_P(FramerTest, BlocksCarryLineFeedsSemicolonsQuotesAndNuls) {
+TEST_P(SimFramerTest, BlocksCarryLineFeedsSemicolonsQuotesAndNuls) {
     MessageFramer framer;
     const std::string data = "a\nb;c'd\"#9\0e"s;
     const std::string wire = "*CLS; DISKWR 'C:\\X;1', #212" + data + "; *ESR?\nFMT0\n";
@@ -53,7 +53,7 @@ TEST_P(FramerTest, BlocksCarryLineFeedsSemicolonsQuotesAndNuls) {
     EXPECT_FALSE(framer.midMessage());
 }
 
-TEST_P(FramerTest, NotABlockAndCutHeadersAreText) {
+TEST_P(SimFramerTest, NotABlockAndCutHeadersAreText) {
     MessageFramer framer;
     // "#0" is no block; a header cut short by a line feed ends the message there.
     const std::vector<Message> done = frame(framer, "A #0;B\nC #3\nD #2\n", GetParam());
@@ -63,7 +63,7 @@ TEST_P(FramerTest, NotABlockAndCutHeadersAreText) {
     EXPECT_EQ(units(done[2]), std::vector<std::string>{"D #2"});
 }
 
-TEST_P(FramerTest, ZeroLengthBlockAndLineFeedInQuotes) {
+TEST_P(SimFramerTest, ZeroLengthBlockAndLineFeedInQuotes) {
     MessageFramer framer;
     const std::vector<Message> done = frame(framer, "DISKWR 'E', #10\nDIR 'C:\\\nX\n", GetParam());
     ASSERT_EQ(done.size(), 3u);
@@ -72,9 +72,9 @@ TEST_P(FramerTest, ZeroLengthBlockAndLineFeedInQuotes) {
     EXPECT_EQ(units(done[2]), std::vector<std::string>{"X"});
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeAndByteByByte, FramerTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WholeAndByteByByte, SimFramerTest, ::testing::Bool());
 
-TEST(Framer, OverlongTextIsDroppedToItsLineFeedAndFlagged) {
+TEST(SimFramer, OverlongTextIsDroppedToItsLineFeedAndFlagged) {
     MessageFramer framer(16);
     const std::vector<Message> done = frame(
         framer, std::string(40, 'x') + "\n*IDN?\nDISKWR 'A', #230" + std::string(30, 'd') + "\n",
@@ -87,7 +87,7 @@ TEST(Framer, OverlongTextIsDroppedToItsLineFeedAndFlagged) {
     EXPECT_FALSE(done[2].overflow);
 }
 
-TEST(Framer, HugeBlockBeyondTheMessageLimitIsDropped) {
+TEST(SimFramer, HugeBlockBeyondTheMessageLimitIsDropped) {
     MessageFramer framer(1024, 100);
     const std::vector<Message> done =
         frame(framer, "DISKWR 'A', #3200" + std::string(200, '\n') + "\n*OPC?\n", false);
@@ -103,7 +103,7 @@ struct UnitCase {
     std::vector<std::string> parameters;
 };
 
-TEST(UnitParser, Cases) {
+TEST(SimUnitParser, Cases) {
     const std::vector<UnitCase> cases = {
         {"  *idn? \r", UnitParse::Command, "*IDN?", {}},
         {"HELP LANG", UnitParse::Command, "HELP", {"LANG"}},
@@ -138,7 +138,7 @@ TEST(UnitParser, Cases) {
     }
 }
 
-TEST(InstrumentPath, AcceptedAndRefused) {
+TEST(SimInstrumentPath, AcceptedAndRefused) {
     const struct {
         std::string text;
         bool ok;
@@ -178,7 +178,7 @@ TEST(InstrumentPath, AcceptedAndRefused) {
     }
 }
 
-TEST(InstrumentPath, ListingPatternsKeepWildcardsInTheLastNameOnly) {
+TEST(SimInstrumentPath, ListingPatternsKeepWildcardsInTheLastNameOnly) {
     InstrumentPath folder;
     std::string pattern;
     std::string why;
@@ -192,7 +192,7 @@ TEST(InstrumentPath, ListingPatternsKeepWildcardsInTheLastNameOnly) {
     EXPECT_FALSE(parseListingPattern("C:\\..\\*", folder, pattern, why));
 }
 
-TEST(NameRules, ShortAndLongNames) {
+TEST(SimNameRules, ShortAndLongNames) {
     const struct {
         std::string name;
         bool shortOk;
@@ -224,7 +224,7 @@ TEST(NameRules, ShortAndLongNames) {
     }
 }
 
-TEST(DirReply, ShortFieldsKeepTheColumnsTheProgramReads) {
+TEST(SimDirReply, ShortFieldsKeepTheColumnsTheProgramReads) {
     const std::string file = shortNameField(HostEntry{"TRACE1.S2P", false, 48213, 0});
     EXPECT_EQ(file.substr(0, 23), "TRACE1   S2P      48213");
     const std::string folder = shortNameField(HostEntry{"DATA", true, 0, 0});
@@ -236,7 +236,7 @@ TEST(DirReply, ShortFieldsKeepTheColumnsTheProgramReads) {
     EXPECT_EQ(big.find('<'), std::string::npos);
 }
 
-TEST(DirReply, LongFieldsPutTheNameLast) {
+TEST(SimDirReply, LongFieldsPutTheNameLast) {
     const std::string file = longNameField(HostEntry{"Trace of filter 1.s2p", false, 48213, 0});
     EXPECT_EQ(file.substr(25, 13), "        48213");
     EXPECT_EQ(file.substr(38), " Trace of filter 1.s2p");
@@ -246,7 +246,7 @@ TEST(DirReply, LongFieldsPutTheNameLast) {
     EXPECT_EQ(folder.substr(39), "Long sweeps");
 }
 
-TEST(DirReply, SelectionFiltersByPatternAndRuleAndOrdersFoldersFirst) {
+TEST(SimDirReply, SelectionFiltersByPatternAndRuleAndOrdersFoldersFirst) {
     const std::vector<HostEntry> entries = {
         {"zeta.s2p", false, 1, 0},      {"Alpha.S2P", false, 2, 0}, {"DATA", true, 0, 0},
         {"Long name.s2p", false, 3, 0}, {"notes.txt", false, 4, 0}, {"CAL", true, 0, 0},
@@ -267,7 +267,7 @@ TEST(DirReply, SelectionFiltersByPatternAndRuleAndOrdersFoldersFirst) {
               (std::vector<std::string>{"CAL", "DATA", "Alpha.S2P", "notes.txt", "zeta.s2p"}));
 }
 
-TEST(DirReply, WholeRepliesListThroughTheProgramsGrammar) {
+TEST(SimDirReply, WholeRepliesListThroughTheProgramsGrammar) {
     const std::vector<HostEntry> shown = {
         {".", true, 0, 0}, {"..", true, 0, 0}, {"CAL", true, 0, 0}, {"A.TXT", false, 17, 0}};
     const std::string reply = formatDirReply(Family::One, shown, 123456);
@@ -278,7 +278,7 @@ TEST(DirReply, WholeRepliesListThroughTheProgramsGrammar) {
     EXPECT_TRUE(test::parseListing(formatDirReply(Family::Three, {}, 5), true).empty());
 }
 
-TEST(Options, ReadsEveryOption) {
+TEST(SimOptions, ReadsEveryOption) {
     const std::vector<std::string_view> arguments = {"--listen",
                                                      "0.0.0.0",
                                                      "--port",
@@ -322,7 +322,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(config.faults.failCommands, (std::vector<std::string>{"COPY", "DEL"}));
 }
 
-TEST(Options, RefusesWhatItCannotUse) {
+TEST(SimOptions, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string_view>> cases = {
         {"--port", "65536"},    {"--port", "x"},       {"--port"},
         {"--drive", "CC=/tmp"}, {"--drive", "1=/tmp"}, {"--bytes-per-second", "0"},
@@ -340,7 +340,7 @@ TEST(Options, RefusesWhatItCannotUse) {
     EXPECT_EQ(parseOptions(help, config, message), OptionsResult::Help);
 }
 
-TEST(Config, RefusesIdentificationsThatBreakTheReplyAndBadDrives) {
+TEST(SimConfigCheck, RefusesIdentificationsThatBreakTheReplyAndBadDrives) {
     SimConfig config;
     EXPECT_EQ(validateConfig(config), "");
     config.model = "KT,7200";

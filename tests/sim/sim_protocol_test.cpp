@@ -12,9 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Protocol : public SimFixture {};
+class SimProtocol : public SimFixture {};
 
-TEST_F(Protocol, GreetsAndIdentifies) {
+TEST_F(SimProtocol, GreetsAndIdentifies) {
     SimConfig c = config();
     c.model = "KT7310A";
     c.serial = "SN77";
@@ -27,7 +27,7 @@ TEST_F(Protocol, GreetsAndIdentifies) {
     EXPECT_EQ(client->query("*OPC?"), "1");
 }
 
-TEST_F(Protocol, FamilyDecidesHelpLengthAndDriveQuery) {
+TEST_F(SimProtocol, FamilyDecidesHelpLengthAndDriveQuery) {
     const struct {
         const char* model;
         bool helpLangLong;
@@ -56,7 +56,7 @@ TEST_F(Protocol, FamilyDecidesHelpLengthAndDriveQuery) {
     }
 }
 
-TEST_F(Protocol, DriveQueryListsTheConfiguredDrivesInLetterOrder) {
+TEST_F(SimProtocol, DriveQueryListsTheConfiguredDrivesInLetterOrder) {
     kelvra::test::TempDir other;
     SimConfig c = config();
     c.model = "KT7350";
@@ -66,7 +66,7 @@ TEST_F(Protocol, DriveQueryListsTheConfiguredDrivesInLetterOrder) {
     EXPECT_EQ(connect()->query("ODRIVES"), "A:,Floppy Drive,C:,Hard Drive,E:,USB Stick");
 }
 
-TEST_F(Protocol, EventStatusRegister) {
+TEST_F(SimProtocol, EventStatusRegister) {
     start(config());
     const auto client = connect();
     const struct {
@@ -96,7 +96,7 @@ TEST_F(Protocol, EventStatusRegister) {
     }
 }
 
-TEST_F(Protocol, TextTooLongForAMessageIsACommandError) {
+TEST_F(SimProtocol, TextTooLongForAMessageIsACommandError) {
     start(config());
     const auto client = connect();
     // Nothing answers the dropped message: the next line is the answer to "*ESR?".
@@ -104,7 +104,7 @@ TEST_F(Protocol, TextTooLongForAMessageIsACommandError) {
     EXPECT_EQ(client->query("*ESR?"), "32");
 }
 
-TEST_F(Protocol, ShortNameListingThroughTheProgramsGrammar) {
+TEST_F(SimProtocol, ShortNameListingThroughTheProgramsGrammar) {
     put("TRACE1.S2P", std::string(48213, 't'));
     put("notes.txt", "n");
     put("Long name.s2p", "hidden: no 8.3 name");
@@ -136,7 +136,7 @@ TEST_F(Protocol, ShortNameListingThroughTheProgramsGrammar) {
               std::string::npos);
 }
 
-TEST_F(Protocol, LongNameListingThroughTheSimulatorsLayout) {
+TEST_F(SimProtocol, LongNameListingThroughTheSimulatorsLayout) {
     put("Trace of filter 1.s2p", std::string(3000, 't'));
     put("a,b.csv", "a comma cannot be listed");
     put("BIG.DAT", std::string(1234567, 'b'));
@@ -157,7 +157,7 @@ TEST_F(Protocol, LongNameListingThroughTheSimulatorsLayout) {
         (std::vector<ListedRow>{{"x.csv", false, 1}}));
 }
 
-TEST_F(Protocol, ListingErrorsAnswerAnErrorLine) {
+TEST_F(SimProtocol, ListingErrorsAnswerAnErrorLine) {
     start(config());
     const auto client = connect();
     for (const char* pattern : {"C:\\NOWHERE\\*", "Q:\\*", "C:\\..\\*", "relative\\*"}) {
@@ -170,7 +170,7 @@ TEST_F(Protocol, ListingErrorsAnswerAnErrorLine) {
     }
 }
 
-TEST_F(Protocol, WriteAndReadBackBlocks) {
+TEST_F(SimProtocol, WriteAndReadBackBlocks) {
     start(config());
     const auto client = connect();
     const std::vector<std::string> samples = {"",
@@ -196,7 +196,7 @@ TEST_F(Protocol, WriteAndReadBackBlocks) {
     EXPECT_EQ(client->readLine(), ";0");
 }
 
-TEST_F(Protocol, WritingReplacesAFileAndNeverAFolder) {
+TEST_F(SimProtocol, WritingReplacesAFileAndNeverAFolder) {
     put("OLD.TXT", "old contents");
     std::filesystem::create_directories(host("DIR1"));
     start(config());
@@ -225,7 +225,7 @@ TEST_F(Protocol, WritingReplacesAFileAndNeverAFolder) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_.path()), {}), 2);
 }
 
-TEST_F(Protocol, ReadingAMissingFileAnswersAnErrorLineNotABlock) {
+TEST_F(SimProtocol, ReadingAMissingFileAnswersAnErrorLineNotABlock) {
     std::filesystem::create_directories(host("DIR1"));
     start(config());
     const auto client = connect();
@@ -238,7 +238,7 @@ TEST_F(Protocol, ReadingAMissingFileAnswersAnErrorLineNotABlock) {
     }
 }
 
-TEST_F(Protocol, CopyFoldersAndDeletion) {
+TEST_F(SimProtocol, CopyFoldersAndDeletion) {
     put("SRC.BIN", awkwardBytes(5000));
     put("FULL/KEEP.TXT", "keep");
     SimConfig c = config();
@@ -276,7 +276,7 @@ TEST_F(Protocol, CopyFoldersAndDeletion) {
     EXPECT_EQ(contents(host("SRC.BIN")), awkwardBytes(5000));
 }
 
-TEST_F(Protocol, ShortNameInstrumentsRefuseLongNewNames) {
+TEST_F(SimProtocol, ShortNameInstrumentsRefuseLongNewNames) {
     put("SRC.BIN", "x");
     start(config());
     const auto client = connect();
@@ -287,7 +287,7 @@ TEST_F(Protocol, ShortNameInstrumentsRefuseLongNewNames) {
 }
 
 // Nothing outside the drive folders is read, written or removed, whatever the path says.
-TEST_F(Protocol, PathsAreConfinedToTheDriveFolders) {
+TEST_F(SimProtocol, PathsAreConfinedToTheDriveFolders) {
     kelvra::test::TempDir outside;
     std::ofstream(outside.path() / "SECRET.TXT") << "secret";
     std::filesystem::create_directories(outside.path() / "SUB");
