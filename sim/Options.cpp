@@ -34,6 +34,12 @@ bool readDrive(std::string_view text, DriveSpec& drive) {
 
 }  // namespace
 
+SimConfig commandLineDefaults() {
+    SimConfig config;
+    config.port = 5000;
+    return config;
+}
+
 std::string usageText() {
     return "Usage: vnasim [options]\n"
            "Simulates the analyzer and its file system on a raw TCP socket.\n"

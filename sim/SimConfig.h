@@ -36,7 +36,7 @@ struct Faults {
 
 struct SimConfig {
     std::string listenAddress = "127.0.0.1";
-    std::uint16_t port = 5000;  // 0 takes a free port
+    std::uint16_t port = 0;  // 0 takes a free port (the executable defaults to 5000)
     std::string model = "KT7200";
     std::string serial = "100042";
     bool helpLangLong = false;

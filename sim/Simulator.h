@@ -22,8 +22,7 @@ namespace kelvra::sim {
 // time; each starts clean. Stopping (or destroying the object) ends the thread and removes any
 // temporary drive folder.
 //
-//     SimConfig config;
-//     config.port = 0;
+//     SimConfig config;  // 127.0.0.1, a free port, C: in a temporary folder
 //     Simulator sim(config);
 //     std::string error;
 //     if (!sim.start(error)) { ... }

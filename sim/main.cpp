@@ -12,7 +12,7 @@
 // drive folder on the way out.
 int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    kelvra::sim::SimConfig config;
+    kelvra::sim::SimConfig config = kelvra::sim::commandLineDefaults();
     std::string message;
     switch (kelvra::sim::parseOptions(arguments, config, message)) {
         case kelvra::sim::OptionsResult::Help:

@@ -303,7 +303,8 @@ TEST(SimOptions, ReadsEveryOption) {
                                                      "COPY",
                                                      "--fail-command",
                                                      "DEL"};
-    SimConfig config;
+    SimConfig config = commandLineDefaults();
+    EXPECT_EQ(config.port, 5000);
     std::string message;
     ASSERT_EQ(parseOptions(arguments, config, message), OptionsResult::Run) << message;
     EXPECT_EQ(config.listenAddress, "0.0.0.0");
