@@ -127,9 +127,12 @@ void MessageFramer::feed(std::span<const std::uint8_t> bytes, std::vector<Messag
                     if (--digitsLeft_ == 0) {
                         state_ = blockLeft_ > 0 ? State::BlockData : State::Text;
                         if (!overflow_ && blockLeft_ > 0) {
+                            // Room for the whole block at once: growing by doubling would
+                            // copy a large file several times. Reserved memory is only
+                            // touched as the data arrives.
                             current_.reserve(current_.size() +
                                              static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                 blockLeft_, std::uint64_t{64} << 20)));
+                                                 blockLeft_, maxMessageBytes_)));
                         }
                     }
                 } else {
