@@ -170,6 +170,12 @@ std::optional<std::uint64_t> PcFileSystem::fileSize(std::string_view pcPath) con
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool PcFileSystem::isLink(std::string_view pcPath) const {
+    const auto host = drives_.toHost(pcPath);
+    struct stat info {};
+    return host && ::lstat(host->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool PcFileSystem::readFile(std::string_view pcPath, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     const auto host = drives_.toHost(pcPath);

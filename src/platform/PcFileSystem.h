@@ -134,6 +134,9 @@ class PcFileSystem {
     bool folderExists(std::string_view pcPath) const;
     bool fileExists(std::string_view pcPath) const;
     std::optional<std::uint64_t> fileSize(std::string_view pcPath) const;
+    // The entry itself is a symbolic link, whatever it points to: removing it must not reach
+    // through it.
+    bool isLink(std::string_view pcPath) const;
 
     // Reads a whole regular file; a pipe or device is refused rather than waited on.
     bool readFile(std::string_view pcPath, std::vector<std::uint8_t>& bytes);
