@@ -49,7 +49,9 @@ class PaneCanvas final : public QWidget {
         // Moves without a button are needed too: a drag lives on after a release outside the
         // windows, and a move over the other window then activates it.
         setMouseTracking(true);
-        setFocusPolicy(Qt::StrongFocus);
+        // Not focused by a click: a press activates its window only where the window's mouse
+        // handling says so (the first right press in the other window does nothing else).
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 

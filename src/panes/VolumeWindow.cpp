@@ -68,16 +68,21 @@ VolumeWindow::VolumeWindow(ProgramState& state, UserInterface& ui, Side side,
     setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     setWindowIcon(QIcon(iconPicture(side == SideVna ? "2vnaicon" : "3pcicon")));
     setWidget(pane_);
+    // Clicks do not move the focus by themselves (the window area would activate this window
+    // on any button); the mouse handling activates it where it should.
+    setFocusPolicy(Qt::TabFocus);
     pane_->canvas()->installEventFilter(this);
-    connect(this, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before ^ now) & Qt::WindowActive) {
-                    logic_.activated(now.testFlag(Qt::WindowActive));
-                }
-            });
+    activation_ = connect(this, &QMdiSubWindow::windowStateChanged, this,
+                          [this](Qt::WindowStates before, Qt::WindowStates now) {
+                              if ((before ^ now) & Qt::WindowActive) {
+                                  logic_.activated(now.testFlag(Qt::WindowActive));
+                              }
+                          });
 }
 
 VolumeWindow::~VolumeWindow() {
+    // The window area may still report on this window while its base class goes away.
+    disconnect(activation_);
     pane_->canvas()->removeEventFilter(this);
 }
 
@@ -146,6 +151,9 @@ bool VolumeWindow::mouseInput(QMouseEvent& event) {
             }
             return logic_.doubleClick(pos.x(), pos.y()) == InputResult::Handled;
         case QEvent::MouseMove:
+            if (!event.buttons().testFlag(Qt::LeftButton)) {
+                logic_.leftButtonIsUp();
+            }
             // The press keeps sending the moves here; they belong to the window under them.
             if (VolumeWindow* target = volumeWindowAt(screenPos)) {
                 const QPoint at = target->canvasPos(screenPos);

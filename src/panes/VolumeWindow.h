@@ -52,6 +52,7 @@ class VolumeWindow : public QMdiSubWindow, private VolumeWindowPort {
     VolumeWindowLogic logic_;
     PaletteOpener openPalette_;
     QPoint lastPressScreenPos_;
+    QMetaObject::Connection activation_;
 };
 
 // The volume window whose rows are under a screen position, if any.

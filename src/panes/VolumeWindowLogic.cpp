@@ -193,6 +193,12 @@ InputResult VolumeWindowLogic::leftRelease() {
     return InputResult::Handled;
 }
 
+void VolumeWindowLogic::leftButtonIsUp() {
+    if (!mouse_.dragActive) {
+        mouse_.leftButtonDown = false;
+    }
+}
+
 InputResult VolumeWindowLogic::keyDown(int key) {
     if (key == kKeyCancel) {
         state_.stopRequested = true;

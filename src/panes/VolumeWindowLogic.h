@@ -60,6 +60,10 @@ class VolumeWindowLogic {
     InputResult rightPress(std::int32_t x, std::int32_t y, std::uint16_t keyFlags);
     InputResult mouseMove(std::int32_t x, std::int32_t y);
     InputResult leftRelease();
+    // The mouse moved with the left button up although a press is still recorded: the button
+    // was let go outside both windows. Before a drag began that ends the press, so that a later
+    // move without the button cannot start a drag; a drag under way waits for its drop.
+    void leftButtonIsUp();
     // Key codes as in PaneView.h: kKeyCancel is Ctrl+Break, the others scroll.
     InputResult keyDown(int key);
     // Typed characters: Esc (27) asks for a stop and still goes on to the default handling.

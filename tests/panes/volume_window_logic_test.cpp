@@ -186,6 +186,11 @@ TEST_F(VolumeWindowTest, NoDragFromADeselectingPressBesideTheTextOrWithoutAPress
     pc.logic.leftRelease();
     pc.logic.mouseMove(kOnName + 40, rowY(kAlphaRow) + 40);  // the button is not held
 
+    // A press let go outside both windows: the next move, without the button, starts nothing.
+    pc.logic.leftPress(kOnName, rowY(kAlphaRow), 0);
+    pc.logic.leftButtonIsUp();
+    pc.logic.mouseMove(kOnName + 40, rowY(kAlphaRow) + 40);
+
     EXPECT_FALSE(mouse.dragActive);
     EXPECT_EQ(f.state.clipboardCount, 0);
     EXPECT_TRUE(ui.cursors.empty());
@@ -196,6 +201,9 @@ TEST_F(VolumeWindowTest, ADropIntoTheSameWindowIsRefusedAndKeepsTheClipboard) {
     pc.logic.leftPress(kOnName, rowY(kAlphaRow), 0);
     pc.logic.mouseMove(kOnName, rowY(kAlphaRow) + 30);
     ASSERT_TRUE(mouse.dragActive);
+    pc.logic.leftButtonIsUp();  // a release outside the windows leaves the drag waiting
+    EXPECT_TRUE(mouse.dragActive);
+    EXPECT_TRUE(mouse.leftButtonDown);
     EXPECT_EQ(pc.logic.leftRelease(), InputResult::Handled);
 
     ASSERT_EQ(ui.messages.size(), 1u);
