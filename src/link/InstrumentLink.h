@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/MessagePump.h"
 #include "platform/TcpSocket.h"
+#include "platform/TickClock.h"
 
 namespace kelvra {
 
@@ -22,6 +25,7 @@ inline constexpr LinkStatus LinkFailed = 1;
 
 // Why a transport wait ended badly.
 using WaitOutcome = std::int16_t;
+inline constexpr WaitOutcome WaitCompleted = 0;  // the wait ended by completion
 inline constexpr WaitOutcome WaitTimedOut = 128;
 inline constexpr WaitOutcome WaitAborted = 129;
 inline constexpr WaitOutcome WaitShortTransfer = 130;
@@ -39,6 +43,13 @@ inline constexpr const char* kInitialUsbSerial = "12345";
 inline constexpr std::size_t kLinkTextMax = 31;
 // Longest `statusText` (256 bytes with the NUL).
 inline constexpr std::size_t kStatusTextMax = 255;
+
+// The address a TCP/IP connect uses: family IPv4, port and address in network byte order.
+struct SocketAddress {
+    std::uint16_t family = 0;
+    std::uint16_t port = 0;
+    std::uint32_t address = 0;
+};
 
 // The one connection to the instrument: the user's interface choice and addresses, the handles of
 // whichever transport is open, the operation timer and time-out, and the detail of the last
@@ -64,13 +75,31 @@ struct InstrumentLink {
     std::uint32_t visaManager = 0;
     std::uint32_t visaSession = 0;
     TcpSocket socketHandle;
-    std::uint32_t socketAddress = 0;  // IPv4 address in network byte order
+    SocketAddress socketAddress;
     std::int32_t socketCount = 0;
     std::int16_t socketWaitStatus = 0;
     std::int16_t winsockStarted = 0;
     std::uint32_t startTick = 0;
     std::uint32_t timeoutMs = 0;
+    std::uint32_t timeoutOverrideMs = 0;  // when not 0, the time-out of every exchange
     std::int16_t waiting = 0;
+
+    // What the waits reach outside the link, set by attachLink. Not owned; null means the
+    // default: the system clock, no event loop (nothing dispatched), the link's own stop flag.
+    TickClock* clock = nullptr;
+    MessagePump* pump = nullptr;
+    bool* stopRequested = nullptr;
+    bool ownStopRequested = false;
 };
+
+// The clock the link times its operations with.
+inline TickClock& linkClock(const InstrumentLink& link) {
+    return link.clock != nullptr ? *link.clock : systemTickClock();
+}
+
+// The program-wide stop request as the link sees it.
+inline bool& linkStopFlag(InstrumentLink& link) {
+    return link.stopRequested != nullptr ? *link.stopRequested : link.ownStopRequested;
+}
 
 }  // namespace kelvra

@@ -1,0 +1,52 @@
+#include "link/LinkLifecycle.h"
+
+#include "link/SocketTransport.h"
+
+namespace kelvra {
+
+void attachLink(InstrumentLink& link, TickClock* clock, MessagePump* pump, bool* stopFlag) {
+    link.clock = clock;
+    link.pump = pump;
+    link.stopRequested = stopFlag;
+}
+
+void markStart(InstrumentLink& link) {
+    link.startTick = linkClock(link).nowMs();
+}
+
+std::uint32_t elapsedMs(const InstrumentLink& link) {
+    return ticksBetween(link.startTick, linkClock(link).nowMs());
+}
+
+LinkStatus openLink(InstrumentLink& link) {
+    switch (link.interfaceKind) {
+        case KindGpib:
+            if (link.connectedKind == KindGpib) {
+                return LinkDone;
+            }
+            // No GPIB driver is bound into this link, so the board cannot be opened.
+            link.connectedKind = KindNone;
+            return LinkFailed;
+        case KindTcpip:
+            return connectSocket(link);
+        default:
+            // USB and VXI-11 go through a VISA library, which this link does not bind.
+            link.connectedKind = KindNone;
+            return LinkFailed;
+    }
+}
+
+void closeLink(InstrumentLink& link) {
+    // Only a descriptor above 0 was ever taken online; with no GPIB driver bound there is
+    // nothing to take offline, and the descriptor is forgotten either way.
+    link.gpibDescriptor = -1;
+    closeSocket(link);
+    link.connectedKind = KindNone;
+}
+
+void destroyLink(InstrumentLink& link) {
+    closeLink(link);
+    stopWinsock(link);
+}
+
+}  // namespace kelvra

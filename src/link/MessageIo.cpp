@@ -1,0 +1,144 @@
+#include "link/MessageIo.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "link/LinkLifecycle.h"
+#include "link/PieceBlockReader.h"
+#include "link/SocketTransport.h"
+
+namespace kelvra {
+
+namespace {
+
+// Only the socket transport is bound into this link; GPIB, USB and VXI-11 operations fail.
+bool overSocket(const InstrumentLink& link) {
+    return link.interfaceKind == KindTcpip;
+}
+
+std::string_view upToNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+// The capacity a read buffer offers: everything but the byte for the closing NUL.
+std::uint32_t capacityOf(std::span<char> buffer) {
+    if (buffer.empty()) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(buffer.size() - 1, std::numeric_limits<std::int32_t>::max()));
+}
+
+LinkStatus sendPiece(InstrumentLink& link, std::span<const char> bytes) {
+    return overSocket(link) ? sendBytes(link, bytes) : LinkFailed;
+}
+
+LinkStatus sendTerminator(InstrumentLink& link) {
+    static constexpr char kLineFeed[] = {'\n'};
+    return sendPiece(link, kLineFeed);
+}
+
+}  // namespace
+
+LinkStatus writeCommand(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
+                        std::string_view text) {
+    text = upToNul(text);
+    if (text.empty()) {
+        return LinkDone;
+    }
+    markStart(link);
+    const LinkStatus status = sendPiece(link, text);
+    if (status != LinkDone) {
+        return status;
+    }
+    return sendTerminator(link);
+}
+
+LinkStatus writeCommandWithBlock(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
+                                 std::string_view command, std::span<const char> data,
+                                 bool withHeader, bool withTerminator) {
+    if (data.empty()) {
+        return LinkDone;
+    }
+    if (data.size() > kMaxBlockLength) {
+        // The header's count digit holds nine length digits at most.
+        return LinkFailed;
+    }
+    markStart(link);
+    command = upToNul(command);
+    LinkStatus status = LinkDone;
+    if (!command.empty()) {
+        status = sendPiece(link, command);
+        if (status != LinkDone) {
+            return status;
+        }
+    }
+    if (withHeader) {
+        const std::string header = formatBlockHeader(static_cast<std::uint32_t>(data.size()));
+        status = sendPiece(link, header);
+        if (status != LinkDone) {
+            return status;
+        }
+    }
+    status = sendPiece(link, data);
+    if (status != LinkDone || !withTerminator) {
+        return status;
+    }
+    return sendTerminator(link);
+}
+
+LinkStatus readReply(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
+                     std::span<char> buffer, std::uint32_t& count) {
+    count = 0;
+    markStart(link);
+    if (!overSocket(link)) {
+        return LinkFailed;
+    }
+    const LinkStatus status = receiveLine(link, buffer.first(capacityOf(buffer)));
+    count = static_cast<std::uint32_t>(link.socketCount);
+    return status;
+}
+
+LinkStatus readBytes(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
+                     std::span<char> buffer, std::uint32_t& count) {
+    if (capacityOf(buffer) == 0) {
+        return LinkDone;
+    }
+    markStart(link);
+    // A socket reply is read by lines or blocks; this piecewise read is for the other transports.
+    count = 0;
+    return LinkFailed;
+}
+
+LinkStatus readBlock(InstrumentLink& link, std::uint16_t address, std::span<char> buffer,
+                     std::uint32_t& length, BlockInfo& info) {
+    length = 0;
+    info = BlockInfo{};
+    if (!overSocket(link)) {
+        if (capacityOf(buffer) == 0) {
+            return LinkDone;
+        }
+        markStart(link);
+        const PieceReader readPiece = [&link, address](std::span<char> into, std::uint32_t& count) {
+            return readBytes(link, address, into, count);
+        };
+        return readBlockInPieces(readPiece, buffer, length, info);
+    }
+    const LinkStatus status = receiveBlock(link, buffer.first(capacityOf(buffer)), info);
+    // The last byte kept is the line feed after the data (or the end of a plain line).
+    const auto count = static_cast<std::uint32_t>(link.socketCount);
+    length = count > 0 ? count - 1 : 0;
+    if (status == LinkDone) {
+        buffer[length] = '\0';
+    }
+    return status;
+}
+
+LinkStatus readBlock(InstrumentLink& link, std::uint16_t address, std::span<char> buffer,
+                     std::uint32_t& length) {
+    BlockInfo ignored;
+    return readBlock(link, address, buffer, length, ignored);
+}
+
+}  // namespace kelvra
