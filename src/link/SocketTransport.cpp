@@ -25,6 +25,19 @@ std::span<const std::uint8_t> asBytes(std::span<const char> chars) {
     return {reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size()};
 }
 
+// Makes the receive buffer at least kSocketReceiveBuffer bytes. Only a smaller one is changed:
+// fixing the size turns off the kernel's own growth of the buffer, which on loopback and fast
+// networks gives far more than this. A failure changes nothing.
+void ensureReceiveBuffer(TcpSocket& socket) {
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_RCVBUF, &size, &length) == 0 &&
+        size >= kSocketReceiveBuffer) {
+        return;
+    }
+    socket.setReceiveBufferSize(kSocketReceiveBuffer);
+}
+
 // Reads the server's greeting into `statusText` and judges it.
 LinkStatus checkGreeting(InstrumentLink& link) {
     link.statusText.clear();
@@ -99,7 +112,7 @@ LinkStatus connectSocket(InstrumentLink& link) {
         return status;
     }
     link.connectedKind = link.interfaceKind;
-    link.socketHandle.setReceiveBufferSize(kSocketReceiveBuffer);  // a refusal changes nothing
+    ensureReceiveBuffer(link.socketHandle);
     return LinkDone;
 }
 
