@@ -95,7 +95,7 @@ LinkStatus identifyInstrument(ProgramState& state, UserInterface& ui) {
     return status;
 }
 
-void listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList& list,
+bool listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList& list,
                           std::string_view folder, std::string_view pattern, bool usePattern) {
     list.resetList();
     state.stopRequested = false;
@@ -105,7 +105,7 @@ void listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList&
         list.appendText(std::string(folder).substr(0, kMaxPath), kRowCodePath);
         list.finishRow();
         state.stopRequested = true;
-        return;
+        return false;
     }
     auto reply = std::make_unique_for_overwrite<char[]>(kDirReplyBufferSize);
     setReplyTimeout(state.link, state.link.interfaceKind == KindTcpip ? kTcpListingTimeoutS
@@ -124,7 +124,8 @@ void listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList&
 
     list.appendText(*search, kRowCodePath);
     list.finishRow();
-    if (status == LinkDone && !state.stopRequested) {
+    const bool answered = status == LinkDone && !state.stopRequested;
+    if (answered) {
         parseDirReply(list, std::string_view(reply.get(), count), state.instrumentFamily,
                       state.stopRequested);
         if (!state.stopRequested && state.instrumentFamily != 3) {
@@ -132,6 +133,7 @@ void listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList&
         }
     }
     state.stopRequested = true;
+    return answered;
 }
 
 void listVnaView(ProgramState& state, UserInterface& ui, std::string_view folder) {

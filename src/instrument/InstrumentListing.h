@@ -21,8 +21,9 @@ LinkStatus identifyInstrument(ProgramState& state, UserInterface& ui);
 
 // Lists one instrument folder into `list` with one directory query: the Path row with the
 // search pattern first, then the folders and files, sorted unless the family keeps reply order.
-// A failed query, a time-out or a stop leaves the Path row alone.
-void listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList& list,
+// A failed query, a time-out or a stop leaves the Path row alone. Returns whether the
+// instrument answered the query, so a caller can tell a failed listing from an empty folder.
+bool listInstrumentFolder(ProgramState& state, UserInterface& ui, FileEntryList& list,
                           std::string_view folder, std::string_view pattern, bool usePattern);
 
 // Fills the VNA window's list: the drives when `folder` is empty, else that folder, after making

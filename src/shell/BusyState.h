@@ -24,8 +24,9 @@ inline void setDragCursor(UserInterface& ui) {
     ui.showCursorState(CursorState::Drag);
 }
 
+// The command-line program's --timeout (the link's override) stands in for every exchange's own.
 inline void setReplyTimeout(InstrumentLink& link, std::uint32_t seconds) {
-    link.timeoutMs = seconds * 1000;
+    link.timeoutMs = link.timeoutOverrideMs != 0 ? link.timeoutOverrideMs : seconds * 1000;
 }
 
 inline void forgetClipboard(ProgramState& state) {
