@@ -78,20 +78,6 @@ TEST(SocketReceiveLine, KeepsOneLineWithoutItsLineFeed) {
     }
 }
 
-TEST(SocketReceiveLine, TimeOutBeforeAnyByteLeavesAnEmptyBuffer) {
-    LoopbackSession s;
-    ASSERT_EQ(s.openTo({test::holdStep()}), LinkDone);
-    s.link.timeoutMs = 500;
-    s.pump.advancePerRoundMs = 300;
-    markStart(s.link);
-    std::vector<char> buffer(16, '?');
-    EXPECT_EQ(receiveLine(s.link, buffer), LinkFailed);
-    EXPECT_EQ(s.link.socketWaitStatus, WaitTimedOut);
-    EXPECT_EQ(s.link.socketCount, 0);
-    EXPECT_EQ(buffer, std::vector<char>(16, '\0'));
-    closeLink(s.link);
-}
-
 TEST(SocketReceiveLine, StopRequestKeepsWhatArrived) {
     LoopbackSession s;
     ASSERT_EQ(s.openTo(test::piecesThen({"part"}, test::holdStep())), LinkDone);
@@ -205,19 +191,27 @@ TEST(SocketReceiveBlock, BadStreamsEndWithAStatusAndStayInTheBuffer) {
     }
 }
 
-TEST(SocketReceiveBlock, TimeOutBeforeAnyByte) {
-    LoopbackSession s;
-    ASSERT_EQ(s.openTo({test::holdStep()}), LinkDone);
-    s.link.timeoutMs = 500;
-    s.pump.advancePerRoundMs = 300;
-    markStart(s.link);
-    std::vector<char> buffer(16);
-    BlockInfo info;
-    EXPECT_EQ(receiveBlock(s.link, buffer, info), LinkFailed);
-    EXPECT_EQ(s.link.socketWaitStatus, WaitTimedOut);
-    EXPECT_EQ(s.link.socketCount, 0);
-    EXPECT_FALSE(info.isBlock);
-    closeLink(s.link);
+TEST(SocketReceive, TimeOutBeforeAnyByteKeepsNothing) {
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "block" : "line");
+        LoopbackSession s;
+        ASSERT_EQ(s.openTo({test::holdStep()}), LinkDone);
+        s.link.timeoutMs = 500;
+        s.pump.advancePerRoundMs = 300;
+        markStart(s.link);
+        std::vector<char> buffer(16, '?');
+        BlockInfo info;
+        const LinkStatus status =
+            block ? receiveBlock(s.link, buffer, info) : receiveLine(s.link, buffer);
+        EXPECT_EQ(status, LinkFailed);
+        EXPECT_EQ(s.link.socketWaitStatus, WaitTimedOut);
+        EXPECT_EQ(s.link.socketCount, 0);
+        EXPECT_FALSE(info.isBlock);
+        if (!block) {
+            EXPECT_EQ(buffer, std::vector<char>(16, '\0'));
+        }
+        closeLink(s.link);
+    }
 }
 
 }  // namespace
