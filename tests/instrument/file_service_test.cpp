@@ -33,9 +33,9 @@ void selectRows(FileEntryList& list, const std::vector<std::string>& names) {
     }
 }
 
-class PerFamily : public ::testing::TestWithParam<int> {};
+class FileServicePerFamily : public ::testing::TestWithParam<int> {};
 
-TEST_P(PerFamily, IdentificationTitleAndDriveLevel) {
+TEST_P(FileServicePerFamily, IdentificationTitleAndDriveLevel) {
     FileServiceFixture f(GetParam());
     ASSERT_TRUE(f.started);
     listVnaView(f.state, f.ui, "");
@@ -60,7 +60,7 @@ TEST_P(PerFamily, IdentificationTitleAndDriveLevel) {
     EXPECT_EQ(f.ui.pausedMs > 0, GetParam() == 2);
 }
 
-TEST_P(PerFamily, ListingWithAndWithoutFilter) {
+TEST_P(FileServicePerFamily, ListingWithAndWithoutFilter) {
     FileServiceFixture f(GetParam());
     ASSERT_TRUE(f.started);
     writeBytes(f.vnaRoot() / "DATA" / "B.S2P", "b");
@@ -94,7 +94,7 @@ TEST_P(PerFamily, ListingWithAndWithoutFilter) {
 }
 
 // Copies a tree PC -> instrument -> instrument -> PC -> PC and compares every byte.
-TEST_P(PerFamily, NestedTreeTravelsAllFourDirections) {
+TEST_P(FileServicePerFamily, NestedTreeTravelsAllFourDirections) {
     FileServiceFixture f(GetParam());
     ASSERT_TRUE(f.started);
     const std::filesystem::path source = f.pcRoot() / "SRC";
@@ -145,7 +145,7 @@ TEST_P(PerFamily, NestedTreeTravelsAllFourDirections) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, PerFamily, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Families, FileServicePerFamily, ::testing::Values(1, 2, 3));
 
 TEST(FileService, HelpLangDecidesFamilyOfUnknownModels) {
     FileServiceFixture f(1, {}, true);
