@@ -2,6 +2,7 @@
 
 #include "cli/CliPaths.h"
 #include "cli/Commands.h"
+#include "cli/Printable.h"
 #include "instrument/Exchange.h"
 #include "instrument/InstrumentListing.h"
 #include "instrument/ReplyText.h"
@@ -40,8 +41,9 @@ ExitStatus runIdn(Session& session) {
         tell("the instrument did not answer the identification again");
         return ExitStatus::Unreachable;
     }
-    std::fprintf(session.out, "%s %s family %d\n", identity->model.c_str(),
-                 identity->serial.c_str(), static_cast<int>(session.state.instrumentFamily));
+    std::fprintf(session.out, "%s %s family %d\n", printable(identity->model).c_str(),
+                 printable(identity->serial).c_str(),
+                 static_cast<int>(session.state.instrumentFamily));
     return ExitStatus::Done;
 }
 
@@ -51,7 +53,7 @@ ExitStatus runDrives(Session& session) {
     std::int32_t drives = 0;
     for (std::int32_t row = 0; row < state.vnaList.rowCount(); ++row) {
         if (state.vnaList.kindAt(row) == RowKind::Drive) {
-            std::fprintf(session.out, "%s\n", state.vnaList.nameAt(row).c_str());
+            std::fprintf(session.out, "%s\n", printable(state.vnaList.nameAt(row)).c_str());
             ++drives;
         }
     }
@@ -82,7 +84,8 @@ ExitStatus runLs(Session& session) {
             continue;
         }
         std::fprintf(session.out, "%-6s %10lu %s\n", kind == RowKind::Folder ? "folder" : "file",
-                     static_cast<unsigned long>(list.sizeAt(row)), list.nameAt(row).c_str());
+                     static_cast<unsigned long>(list.sizeAt(row)),
+                     printable(list.nameAt(row)).c_str());
     }
     return std::ferror(session.out) ? ExitStatus::SomeFailed : ExitStatus::Done;
 }

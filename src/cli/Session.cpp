@@ -2,6 +2,7 @@
 
 #include "cli/Connection.h"
 #include "cli/Interrupt.h"
+#include "cli/Printable.h"
 #include "instrument/Exchange.h"
 #include "instrument/InstrumentListing.h"
 #include "link/SocketTransport.h"
@@ -9,7 +10,7 @@
 namespace kelvra::cli {
 
 void tell(std::string_view message) {
-    std::fprintf(stderr, "kelvra-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "kelvra-cli: %s\n", printable(message).c_str());
     std::fflush(stderr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "cli/CliPaths.h"
 #include "cli/Interrupt.h"
+#include "cli/Printable.h"
 #include "cli/ProgressLine.h"
 
 namespace kelvra::cli {
@@ -59,7 +60,7 @@ int TerminalUserInterface::showMessageBox(std::string_view, std::string_view mes
         return 0;
     }
     eraseProgressLine();
-    std::fprintf(stderr, "kelvra-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "kelvra-cli: %s\n", printable(message).c_str());
     std::fflush(stderr);
     ++noticesShown_;
     state_.dialogs.dialogAccepted = true;
@@ -75,7 +76,7 @@ bool TerminalUserInterface::askYesNo(std::string_view question) {
         return false;
     }
     eraseProgressLine();
-    std::fprintf(stderr, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
+    std::fprintf(stderr, "%s [y/N] ", printable(question).c_str());
     std::fflush(stderr);
     std::string answer;
     for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) {
@@ -105,7 +106,7 @@ bool TerminalUserInterface::openProgressBox() {
     progressDone_ = 0;
     if (settings_.progressBar) {
         // The box's first line ("COPYING From ..."), above the bar.
-        std::fprintf(stderr, "%s\n", state_.dialogs.messageText.c_str());
+        std::fprintf(stderr, "%s\n", printable(state_.dialogs.messageText).c_str());
         std::fflush(stderr);
     }
     return true;
@@ -117,7 +118,8 @@ void TerminalUserInterface::stepProgressBox() {
         return;
     }
     const std::string& entry = state_.dialogs.entryText;
-    const std::string path = pcPathsAsHost_ ? pcToHost(state_.pcFiles.drives(), entry) : entry;
+    const std::string path =
+        printable(pcPathsAsHost_ ? pcToHost(state_.pcFiles.drives(), entry) : entry);
     // The last column stays free, so that the terminal does not wrap the line.
     const std::string line =
         progressLine(progressDone_, state_.dialogs.progressTotal, path, terminalColumns() - 1);

@@ -27,9 +27,9 @@ std::string lsLine(const char* kind, unsigned long size, const std::string& name
     return text;
 }
 
-class PerFamily : public CliFixture, public ::testing::WithParamInterface<int> {};
+class CliPerFamily : public CliFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(PerFamily, IdnPrintsModelSerialAndFamily) {
+TEST_P(CliPerFamily, IdnPrintsModelSerialAndFamily) {
     startInstrument(GetParam());
     const CliRun run = cli({"idn"});
     EXPECT_EQ(run.exitCode, 0) << describe(run);
@@ -37,7 +37,7 @@ TEST_P(PerFamily, IdnPrintsModelSerialAndFamily) {
                            std::to_string(GetParam()) + "\n");
 }
 
-TEST_P(PerFamily, DrivesAsTheInstrumentListsThem) {
+TEST_P(CliPerFamily, DrivesAsTheInstrumentListsThem) {
     startInstrument(GetParam());
     const CliRun run = cli({"drives"});
     EXPECT_EQ(run.exitCode, 0) << describe(run);
@@ -46,7 +46,7 @@ TEST_P(PerFamily, DrivesAsTheInstrumentListsThem) {
               GetParam() == 3 ? "[C:] Hard Drive\n" : "[A:] Floppy Drive\n[C:] Hard Drive\n");
 }
 
-TEST_P(PerFamily, LsPrintsKindSizeAndName) {
+TEST_P(CliPerFamily, LsPrintsKindSizeAndName) {
     startInstrument(GetParam());
     writeBytes(vna("DATA/CAL.S2P"), std::string(1234, 'c'));
     writeBytes(vna("DATA/EMPTY.TXT"), "");
@@ -67,7 +67,18 @@ TEST_P(PerFamily, LsPrintsKindSizeAndName) {
     EXPECT_EQ(filtered.out, lsLine("file", 1234, "CAL.S2P") + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, PerFamily, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Families, CliPerFamily, ::testing::Values(1, 2, 3));
+
+// Texts from the instrument reach the terminal without their control characters, so an
+// instrument cannot restyle or clear the user's terminal.
+TEST_F(CliFixture, ControlCharactersFromTheInstrumentArePrintedAsQuestionMarks) {
+    startInstrument(3, {},
+                    "Hard\x1b[2J\x07"
+                    "Drive");
+    const CliRun run = cli({"drives"});
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(run.out, "[C:] Hard?[2J?Drive\n");
+}
 
 TEST_F(CliFixture, LsTellsAnEmptyFolderFromAMissingOne) {
     startInstrument(3);

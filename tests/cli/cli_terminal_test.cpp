@@ -9,7 +9,7 @@
 namespace kelvra::test {
 namespace {
 
-class Terminal : public CliFixture {
+class CliTerminal : public CliFixture {
   protected:
     void SetUp() override {
         startInstrument(3);
@@ -20,7 +20,7 @@ class Terminal : public CliFixture {
 
 // Every command that asks before it changes something refuses to run when nobody can answer,
 // and leaves both sides as they were.
-TEST_F(Terminal, AskingCommandsRefuseWithoutATerminalOrYes) {
+TEST_F(CliTerminal, AskingCommandsRefuseWithoutATerminalOrYes) {
     const auto vnaBefore = treeOf(vna());
     const auto pcBefore = treeOf(pc());
     const std::vector<std::vector<std::string>> commands = {
@@ -43,7 +43,7 @@ TEST_F(Terminal, AskingCommandsRefuseWithoutATerminalOrYes) {
     EXPECT_EQ(cli({"mkdir", "C:\\NEW"}).exitCode, 0);
 }
 
-TEST_F(Terminal, QuestionsAreAskedAndAnsweredOnTheTerminal) {
+TEST_F(CliTerminal, QuestionsAreAskedAndAnsweredOnTheTerminal) {
     struct Case {
         std::vector<std::string> command;
         std::string question;
@@ -78,7 +78,7 @@ TEST_F(Terminal, QuestionsAreAskedAndAnsweredOnTheTerminal) {
     EXPECT_FALSE(std::filesystem::exists(vna("DATA/A.TXT")));
 }
 
-TEST_F(Terminal, TheEndOfTheInputIsNoAnswer) {
+TEST_F(CliTerminal, TheEndOfTheInputIsNoAnswer) {
     CliLaunch launch;
     launch.arguments = withAddress({"rm", "C:\\DATA\\A.TXT"});
     launch.inputTerminal = true;
@@ -90,7 +90,7 @@ TEST_F(Terminal, TheEndOfTheInputIsNoAnswer) {
 
 // On a terminal the progress bar shows each path; --quiet and a redirected standard error
 // show none.
-TEST_F(Terminal, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+TEST_F(CliTerminal, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
     writeBytes(pc("SET/ONE.S2P"), "1");
     writeBytes(pc("SET/SUB/TWO.S2P"), "2");
     CliLaunch launch;

@@ -18,10 +18,10 @@ void makeTree(const std::filesystem::path& root) {
     std::filesystem::create_directories(root / "SUB" / "NONE");
 }
 
-class TreesPerFamily : public CliFixture, public ::testing::WithParamInterface<int> {};
+class CliTreesPerFamily : public CliFixture, public ::testing::WithParamInterface<int> {};
 
 // Out with put, back with get, both from relative PC paths: every byte and every folder arrives.
-TEST_P(TreesPerFamily, PutThenGetByteForByte) {
+TEST_P(CliTreesPerFamily, PutThenGetByteForByte) {
     startInstrument(GetParam());
     makeTree(pc("OUT"));
     std::filesystem::create_directories(pc("BACK"));
@@ -40,7 +40,7 @@ TEST_P(TreesPerFamily, PutThenGetByteForByte) {
     EXPECT_EQ(sent.out + received.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, TreesPerFamily, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Families, CliTreesPerFamily, ::testing::Values(1, 3));
 
 TEST_F(CliFixture, LongNamesTravelOnAFamilyThreeInstrument) {
     startInstrument(3);

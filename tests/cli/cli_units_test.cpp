@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CliPaths.h"
+#include "cli/Printable.h"
 #include "cli/ProgressLine.h"
 
 namespace kelvra::cli {
@@ -55,6 +56,12 @@ TEST(HostPaths, SameOrInsideIgnoresCaseAndWholeNamesOnly) {
     EXPECT_TRUE(isSameOrInside("C:\\A\\B", "C:\\a"));
     EXPECT_FALSE(isSameOrInside("C:\\AB", "C:\\A"));
     EXPECT_FALSE(isSameOrInside("C:\\", "C:\\A"));
+}
+
+TEST(Printable, ControlCharactersBecomeQuestionMarks) {
+    EXPECT_EQ(printable("a\x1b[31mb\tc\x7F\n"), "a?[31mb?c??");
+    EXPECT_EQ(printable(std::string("x\0y", 3)), "x?y");
+    EXPECT_EQ(printable("C:\\\xC3\xA9t\xC3\xA9.s2p"), "C:\\\xC3\xA9t\xC3\xA9.s2p");
 }
 
 TEST(ProgressLine, BarCountAndTheEndOfThePath) {

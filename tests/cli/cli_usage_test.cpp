@@ -19,11 +19,11 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
     }
 }
 
-class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+class CliUsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
 // Every malformed command line ends with status 2 and says what was wrong, before any
 // connection is tried (no instrument is listening on the address given).
-TEST_P(UsageErrors, RefusedWithStatusTwo) {
+TEST_P(CliUsageErrors, RefusedWithStatusTwo) {
     std::vector<std::string> arguments = GetParam().arguments;
     const CliRun run = runCli(arguments);
     ASSERT_TRUE(run.finished);
@@ -36,7 +36,7 @@ TEST_P(UsageErrors, RefusedWithStatusTwo) {
 const std::string kFile = "C:\\DATA\\x.s2p";
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLine, UsageErrors,
+    CommandLine, CliUsageErrors,
     ::testing::Values(
         // The command and its options.
         UsageCase{{}, "no command given"}, UsageCase{{"--yes"}, "no command given"},
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"get", kFile, ""}, "get: a PC path cannot be empty"},
         UsageCase{{"put", "", "C:\\"}, "put: a PC path cannot be empty"}));
 
-TEST(Help, ListsEveryCommandAndOption) {
+TEST(CliHelp, ListsEveryCommandAndOption) {
     for (const char* word : {"--help", "-h"}) {
         const CliRun run = runCli({"--tcpip", "127.0.0.1:1", word, "idn"});
         ASSERT_TRUE(run.finished);
