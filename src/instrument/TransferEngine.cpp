@@ -73,53 +73,79 @@ bool makePcFolder(ProgramState& state, const std::string& path) {
     return state.pcFiles.createFolder(path) || state.pcFiles.folderExists(path);
 }
 
-// One file from the instrument to the PC. The file is sized by its block header: a reply that
+// One file from the instrument to the PC, sized by its block header and written as it arrives
+// under a temporary name that becomes the file's only when the whole block is in. A reply that
 // is not a block, or a block cut short, fails the row and leaves no PC file behind.
 bool copyFileToPc(ProgramState& state, UserInterface& ui, const std::string& source,
-                  const std::string& destination, std::uint32_t listedSize) {
+                  const std::string& destination) {
+    PcFileWriter file;
+    bool created = false;
+    const auto create = [&] {
+        created = created || file.create(state.pcFiles.drives(), destination) == 0;
+        return created;
+    };
+    const BlockSink sink = [&](std::span<const char> bytes) {
+        return create() && file.write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size())) == 0;
+    };
     setReplyTimeout(state.link, kOperationTimeoutS);
-    std::vector<char> data;
     BlockInfo info;
+    std::uint64_t delivered = 0;
     LinkStatus status = openLink(state.link);
     if (status == LinkDone && !state.stopRequested) {
         const auto address = static_cast<std::uint16_t>(state.gpibAddress);
         status = writeCommand(state.link, address, quoted("*CLS; DISKRD", source));
         if (status == LinkDone && !state.stopRequested) {
-            status = readFileBlock(state.link, address, data, info, listedSize);
+            status = readFileBlock(state.link, address, sink, info, delivered);
         }
     }
     const bool received =
-        status == LinkDone && !state.stopRequested && info.isBlock && info.announced == data.size();
+        status == LinkDone && !state.stopRequested && info.isBlock && delivered == info.announced;
     closeAndPause(state, ui);
-    if (!received) {
-        return false;
-    }
-    return state.pcFiles.writeFile(
-        destination, std::span<const std::uint8_t>(
-                         reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    // An empty file brings no data to write: it is made here.
+    return received && create() && file.commit() == 0;
 }
 
-// One file from the PC to the instrument, whole as it is now. An empty file travels as an
-// empty block ("#10"); a file too large for one block fails.
+// One file from the PC to the instrument, whole as it is when it is opened, read and sent piece
+// by piece inside one block. An empty file travels as an empty block ("#10"); a file too large
+// for one block, or one that shrinks while it is sent, fails.
 bool copyFileToInstrument(ProgramState& state, UserInterface& ui, const std::string& source,
                           const std::string& destination) {
-    std::vector<std::uint8_t> bytes;
-    if (!state.pcFiles.readFile(source, bytes) || bytes.size() > kMaxBlockLength) {
+    PcFileReader file;
+    if (file.open(state.pcFiles.drives(), source) != 0 || file.size() > kMaxBlockLength) {
         return false;
     }
+    const auto size = static_cast<std::uint32_t>(file.size());
     setReplyTimeout(state.link, kOperationTimeoutS);
     bool success = false;
     if (openLink(state.link) == LinkDone && !state.stopRequested) {
         const auto address = static_cast<std::uint16_t>(state.gpibAddress);
         const std::string command = quoted("*CLS; DISKWR", destination) + ", ";
-        LinkStatus status;
-        if (bytes.empty()) {
+        LinkStatus status = LinkDone;
+        if (size == 0) {
             status = writeCommand(state.link, address, command + "#10");
         } else {
-            status = writeCommandWithBlock(
-                state.link, address, command,
-                std::span<const char>(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                true, true);
+            // The command and the header go with the first piece, the line feed that ends the
+            // message with the last; each piece is its own transfer, as the block write makes
+            // the command, header, data and terminator.
+            std::vector<std::uint8_t> piece(std::min<std::size_t>(size, kFileBlockPiece));
+            std::string lead = command + formatBlockHeader(size);
+            std::uint32_t sent = 0;
+            while (status == LinkDone && !state.stopRequested && sent < size) {
+                const std::size_t want = std::min<std::size_t>(piece.size(), size - sent);
+                const std::int64_t got = file.read(std::span(piece).first(want));
+                if (got <= 0) {
+                    status = LinkFailed;  // the file shrank or could not be read
+                    break;
+                }
+                sent += static_cast<std::uint32_t>(got);
+                status =
+                    writeCommandWithBlock(state.link, address, lead,
+                                          std::span(reinterpret_cast<const char*>(piece.data()),
+                                                    static_cast<std::size_t>(got)),
+                                          false, sent == size);
+                lead.clear();
+            }
         }
         std::string reply;
         success = status == LinkDone && !state.stopRequested &&
@@ -131,14 +157,13 @@ bool copyFileToInstrument(ProgramState& state, UserInterface& ui, const std::str
 }
 
 bool copyOneFile(ProgramState& state, UserInterface& ui, TransferKind kind,
-                 const std::string& source, const std::string& destination,
-                 std::uint32_t listedSize) {
+                 const std::string& source, const std::string& destination) {
     switch (kind) {
         case TransferKind::InstrumentToInstrument:
             return queryNumberIs(
                 state, ui, quoted("*CLS; COPY", source) + ", '" + destination + "'; *ESR?", 0);
         case TransferKind::InstrumentToPc:
-            return copyFileToPc(state, ui, source, destination, listedSize);
+            return copyFileToPc(state, ui, source, destination);
         case TransferKind::PcToInstrument:
             return copyFileToInstrument(state, ui, source, destination);
         case TransferKind::PcToPc:
@@ -187,7 +212,7 @@ std::uint32_t transferTree(ProgramState& state, UserInterface& ui, const FileEnt
                     ok = true;
                 }
             } else {
-                ok = copyOneFile(state, ui, kind, *source, *destination, list.sizeAt(row));
+                ok = copyOneFile(state, ui, kind, *source, *destination);
             }
         }
         if (!ok) {

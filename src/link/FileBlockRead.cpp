@@ -1,7 +1,7 @@
 #include "link/FileBlockRead.h"
 
 #include <algorithm>
-#include <span>
+#include <vector>
 
 #include "link/MessageIo.h"
 #include "link/SocketReceiveStep.h"
@@ -11,89 +11,82 @@ namespace kelvra {
 
 namespace {
 
-constexpr std::size_t kSmallestFirstBuffer = 64 * 1024;
-constexpr std::size_t kLargestFirstBuffer = 64 * 1024 * 1024;
-constexpr std::size_t kSmallestGrowth = 1024 * 1024;
-
-std::size_t firstBufferSize(std::uint32_t sizeHint) {
-    return std::clamp<std::size_t>(std::size_t{sizeHint} + 16, kSmallestFirstBuffer,
-                                   kLargestFirstBuffer);
-}
-
-// Room for more data: grows by what is there already (at least 1 MiB), never past `limit`, so
-// a header that announces much more than ever comes costs no more than what arrived.
-void growTowards(std::vector<char>& data, std::size_t used, std::size_t limit) {
-    if (data.size() < limit && data.size() - used == 0) {
-        data.resize(std::min(limit, used + std::max(used, kSmallestGrowth)));
+// Hands at most what the header announced to the sink; what follows the data (its line feed)
+// is not part of the file.
+LinkStatus deliver(const BlockSink& sink, const BlockInfo& info, std::span<const char> bytes,
+                   std::uint64_t& delivered) {
+    const std::uint64_t wanted = info.announced - delivered;
+    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), wanted));
+    if (take == 0) {
+        return LinkDone;
     }
+    if (!sink(bytes.first(take))) {
+        return LinkFailed;
+    }
+    delivered += take;
+    return LinkDone;
 }
 
-LinkStatus readOverSocket(InstrumentLink& link, std::vector<char>& data, BlockInfo& info) {
-    LinkStatus status = receiveBlock(link, data, info);
-    std::size_t received = static_cast<std::size_t>(std::max(link.socketCount, 0));
-    if (status != LinkDone || !info.isBlock) {
-        // A plain line ends with its line feed; a failed read keeps what arrived.
-        if (status == LinkDone && received > 0) {
-            --received;
-        }
-        data.resize(received);
+LinkStatus readOverSocket(InstrumentLink& link, std::vector<char>& buffer, const BlockSink& sink,
+                          BlockInfo& info, std::uint64_t& delivered) {
+    LinkStatus status = receiveBlock(link, buffer, info);
+    if (!info.isBlock) {
         return status;
     }
-    // The buffer filled before the data and its line feed were in: the rest is still in the
-    // socket, and every byte kept so far is data.
-    const std::size_t whole = info.announced + 1;
-    while (received < whole) {
-        growTowards(data, received, whole);
-        const std::size_t room = std::min(data.size(), whole) - received;
-        const ReceiveStep step =
-            waitAndReceive(link, std::span<char>(data.data() + received, room));
-        if (step.status != LinkDone) {
-            status = step.status;
-            break;
-        }
-        received += step.count;
+    const auto kept = static_cast<std::size_t>(std::max(link.socketCount, 0));
+    if (const LinkStatus handed = deliver(sink, info, std::span(buffer).first(kept), delivered);
+        handed != LinkDone) {
+        return handed;
     }
-    data.resize(std::min<std::size_t>(received, info.announced));
+    // The buffer filled before the data was in: every byte still to come up to the announced
+    // length is data, asked for exactly so nothing after it is taken.
+    while (status == LinkDone && delivered < info.announced) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer.size(), info.announced - delivered));
+        const ReceiveStep step = waitAndReceive(link, std::span(buffer).first(want));
+        status = step.status;
+        if (status == LinkDone) {
+            status = deliver(sink, info, std::span(buffer).first(step.count), delivered);
+        }
+    }
     return status;
 }
 
-LinkStatus readInPieces(InstrumentLink& link, std::uint16_t address, std::vector<char>& data,
-                        BlockInfo& info) {
-    const std::size_t capacity = data.size() - 1;
+LinkStatus readInPieces(InstrumentLink& link, std::uint16_t address, std::vector<char>& buffer,
+                        const BlockSink& sink, BlockInfo& info, std::uint64_t& delivered) {
     std::uint32_t length = 0;
-    LinkStatus status = readBlock(link, address, data, length, info);
-    std::size_t received = length;
-    if (status == LinkDone && info.isBlock && info.announced > capacity) {
-        // The instrument goes on with the same reply: read the rest of the data and its line
-        // feed, until the instrument ends the message.
-        const std::size_t whole = info.announced + 1;
-        received = capacity;
-        while (received < whole) {
-            growTowards(data, received, whole + 1);
-            const std::size_t room = std::min(data.size() - 1, whole) - received;
-            std::uint32_t n = 0;
-            status = readBytes(link, address, std::span<char>(data.data() + received, room + 1), n);
-            received += n;
-            if (status != LinkDone || n < room) {
-                break;
-            }
+    LinkStatus status = readBlock(link, address, buffer, length, info);
+    if (!info.isBlock) {
+        return status;
+    }
+    if (const LinkStatus handed = deliver(sink, info, std::span(buffer).first(length), delivered);
+        handed != LinkDone) {
+        return handed;
+    }
+    // The instrument goes on with the same reply until it ends the message with its last byte.
+    const std::size_t piece = buffer.size() - 1;
+    while (status == LinkDone && delivered < info.announced && length == piece) {
+        status = readBytes(link, address, buffer, length);
+        if (status == LinkDone) {
+            status = deliver(sink, info, std::span(buffer).first(length), delivered);
         }
     }
-    data.resize(info.isBlock ? std::min<std::size_t>(received, info.announced) : received);
     return status;
 }
 
 }  // namespace
 
-LinkStatus readFileBlock(InstrumentLink& link, std::uint16_t address, std::vector<char>& data,
-                         BlockInfo& info, std::uint32_t sizeHint) {
+LinkStatus readFileBlock(InstrumentLink& link, std::uint16_t address, const BlockSink& sink,
+                         BlockInfo& info, std::uint64_t& delivered) {
     info = BlockInfo{};
-    data.assign(firstBufferSize(sizeHint) + 1, '\0');
+    delivered = 0;
     if (link.interfaceKind == KindTcpip) {
-        data.pop_back();  // the socket receive needs no room for a NUL
-        return readOverSocket(link, data, info);
+        std::vector<char> buffer(kFileBlockPiece);
+        return readOverSocket(link, buffer, sink, info, delivered);
     }
-    return readInPieces(link, address, data, info);
+    // Read buffers hold one byte more than they take, for the NUL that ends what was read.
+    std::vector<char> buffer(kFileBlockPiece + 1);
+    return readInPieces(link, address, buffer, sink, info, delivered);
 }
 
 }  // namespace kelvra

@@ -52,20 +52,28 @@ int readHostFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return hostfile::readAll(file.get(), bytes);
 }
 
-int writeHostFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+// Starts the replacement of the file at `path` (a link is followed to its target).
+int createReplacement(const std::string& path, ReplacementFile& file) {
     const std::string target = hostfile::followedTarget(path);
     struct stat existing {};
     if (const int error = checkTarget(target, false, existing); error != 0) {
         return error;
     }
     const bool replacing = existing.st_mode != 0;
-    ReplacementFile file;
     if (const int error = file.create(target, replacing ? 0600 : 0666); error != 0) {
         return error;
     }
     // A replaced file keeps its permissions, as rewriting it in place would.
     if (replacing && ::fchmod(file.fd(), existing.st_mode & kPermissionBits) != 0) {
         return errno;
+    }
+    return 0;
+}
+
+int writeHostFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    ReplacementFile file;
+    if (const int error = createReplacement(path, file); error != 0) {
+        return error;
     }
     if (const int error = hostfile::writeAll(file.fd(), bytes); error != 0) {
         return error;
@@ -214,6 +222,45 @@ bool PcFileSystem::createFolder(std::string_view pcPath) {
 
 bool PcFileSystem::removeFolder(std::string_view pcPath) {
     return done(removeEntry(drives_, pcPath, ::rmdir));
+}
+
+int PcFileReader::open(const DriveTable& drives, std::string_view pcPath) {
+    const auto host = drives.toHost(pcPath);
+    if (!host) {
+        return EINVAL;
+    }
+    mode_t mode = 0;
+    if (const int error = hostfile::openRegularForReading(*host, file_, &mode); error != 0) {
+        return error;
+    }
+    struct stat info {};
+    if (::fstat(file_.get(), &info) != 0) {
+        return errno;
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return 0;
+}
+
+std::int64_t PcFileReader::read(std::span<std::uint8_t> into) {
+    while (true) {
+        const ssize_t n = ::read(file_.get(), into.data(), into.size());
+        if (n >= 0 || errno != EINTR) {
+            return n;
+        }
+    }
+}
+
+int PcFileWriter::create(const DriveTable& drives, std::string_view pcPath) {
+    const auto host = drives.toHost(pcPath);
+    return host ? createReplacement(*host, file_) : EINVAL;
+}
+
+int PcFileWriter::write(std::span<const std::uint8_t> bytes) {
+    return hostfile::writeAll(file_.fd(), bytes);
+}
+
+int PcFileWriter::commit() {
+    return file_.commit(false);
 }
 
 }  // namespace kelvra

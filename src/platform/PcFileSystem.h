@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HostFile.h"
+
 namespace kelvra {
 
 // The PC's file system as the program sees it: drive letters and backslash paths
@@ -161,6 +163,35 @@ class PcFileSystem {
     bool done(int error);
     DriveTable drives_;
     int lastError_ = 0;
+};
+
+// A PC file read in pieces from its start, so that a large file need not be held whole.
+class PcFileReader {
+  public:
+    // Opens a regular file for reading; 0 or the errno of the failure.
+    int open(const DriveTable& drives, std::string_view pcPath);
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Reads up to `into.size()` bytes: how many arrived (0 at the end), or -1 on a failure.
+    std::int64_t read(std::span<std::uint8_t> into);
+
+  private:
+    hostfile::Descriptor file_;
+    std::uint64_t size_ = 0;
+};
+
+// A PC file written in pieces under a temporary name beside its path and put in place by
+// commit(), replacing a file of that name. A writer that goes without commit leaves nothing
+// behind, and a file it would have replaced stays as it was.
+class PcFileWriter {
+  public:
+    // 0 or the errno of the failure (a folder, a read-only file or an unmapped path refused).
+    int create(const DriveTable& drives, std::string_view pcPath);
+    int write(std::span<const std::uint8_t> bytes);
+    int commit();
+
+  private:
+    hostfile::ReplacementFile file_;
 };
 
 }  // namespace kelvra

@@ -348,6 +348,41 @@ TEST_F(PcFileSystemTest, WriteCreatesAndReplacesWithoutLeavingATemporaryFile) {
     EXPECT_EQ(fs_.lastError(), ENOENT);
 }
 
+TEST_F(PcFileSystemTest, StreamsReadAndWriteInPieces) {
+    put("old.bin", "old content");
+    {
+        // A writer that goes without commit leaves the old file as it was and nothing else.
+        PcFileWriter writer;
+        ASSERT_EQ(writer.create(fs_.drives(), "C:\\old.bin"), 0);
+        ASSERT_EQ(writer.write(bytesOf("half")), 0);
+    }
+    EXPECT_EQ(text("old.bin"), "old content");
+    EXPECT_EQ(namesIn(""), std::vector<std::string>{"old.bin"});
+
+    PcFileWriter writer;
+    ASSERT_EQ(writer.create(fs_.drives(), "C:\\old.bin"), 0);
+    ASSERT_EQ(writer.write(bytesOf("new ")), 0);
+    ASSERT_EQ(writer.write(bytesOf("pieces")), 0);
+    ASSERT_EQ(writer.commit(), 0);
+    EXPECT_EQ(text("old.bin"), "new pieces");
+
+    PcFileReader reader;
+    ASSERT_EQ(reader.open(fs_.drives(), "C:\\old.bin"), 0);
+    EXPECT_EQ(reader.size(), 10u);
+    std::vector<std::uint8_t> piece(4);
+    std::string back;
+    for (std::int64_t n; (n = reader.read(piece)) > 0;) {
+        back.append(piece.begin(), piece.begin() + n);
+    }
+    EXPECT_EQ(back, "new pieces");
+
+    std::filesystem::create_directory(host("dir"));
+    PcFileWriter refused;
+    EXPECT_EQ(refused.create(fs_.drives(), "C:\\dir"), EISDIR);
+    EXPECT_NE(PcFileReader().open(fs_.drives(), "C:\\dir"), 0);
+    EXPECT_EQ(PcFileReader().open(fs_.drives(), "C:\\..\\x"), EINVAL);
+}
+
 TEST_F(PcFileSystemTest, FailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     put("keep.bin", "old contents");
     std::filesystem::create_directory(host("folder"));
