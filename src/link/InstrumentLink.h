@@ -10,6 +10,8 @@
 
 namespace kelvra {
 
+class VisaLibrary;
+
 // Transport codes; also the interface dialog's radio button ids and the stored setting.
 using InterfaceKind = std::int16_t;
 inline constexpr InterfaceKind KindGpib = 73;
@@ -90,6 +92,9 @@ struct InstrumentLink {
     MessagePump* pump = nullptr;
     bool* stopRequested = nullptr;
     bool ownStopRequested = false;
+    // The VISA library for USB and VXI-11, set by attachVisa; null means the system's choice
+    // (a VISA library installed on the system, else the built-in one).
+    VisaLibrary* visaLibrary = nullptr;
 };
 
 // The clock the link times its operations with.

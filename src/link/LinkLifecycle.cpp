@@ -1,6 +1,7 @@
 #include "link/LinkLifecycle.h"
 
 #include "link/SocketTransport.h"
+#include "link/VisaTransport.h"
 
 namespace kelvra {
 
@@ -30,9 +31,8 @@ LinkStatus openLink(InstrumentLink& link) {
         case KindTcpip:
             return connectSocket(link);
         default:
-            // USB and VXI-11 go through a VISA library, which this link does not bind.
-            link.connectedKind = KindNone;
-            return LinkFailed;
+            // USB, VXI-11 and any other kind go through the VISA library.
+            return openVisaSession(link);
     }
 }
 
@@ -41,12 +41,14 @@ void closeLink(InstrumentLink& link) {
     // nothing to take offline, and the descriptor is forgotten either way.
     link.gpibDescriptor = -1;
     closeSocket(link);
+    closeVisaSession(link);
     link.connectedKind = KindNone;
 }
 
 void destroyLink(InstrumentLink& link) {
     closeLink(link);
     stopWinsock(link);
+    closeVisa(link);
 }
 
 }  // namespace kelvra

@@ -7,6 +7,7 @@
 #include "link/LinkLifecycle.h"
 #include "link/PieceBlockReader.h"
 #include "link/SocketTransport.h"
+#include "link/VisaTransport.h"
 
 namespace kelvra {
 
@@ -15,6 +16,11 @@ namespace {
 // Only the socket transport is bound into this link; GPIB, USB and VXI-11 operations fail.
 bool overSocket(const InstrumentLink& link) {
     return link.interfaceKind == KindTcpip;
+}
+
+// USB, VXI-11 and any other kind but GPIB and TCP/IP go through the VISA library.
+bool overVisa(const InstrumentLink& link) {
+    return link.interfaceKind != KindGpib && link.interfaceKind != KindTcpip;
 }
 
 std::string_view upToNul(std::string_view text) {
@@ -31,11 +37,17 @@ std::uint32_t capacityOf(std::span<char> buffer) {
 }
 
 LinkStatus sendPiece(InstrumentLink& link, std::span<const char> bytes) {
+    if (overVisa(link)) {
+        return visaWrite(link, bytes);
+    }
     return overSocket(link) ? sendBytes(link, bytes) : LinkFailed;
 }
 
 LinkStatus sendTerminator(InstrumentLink& link) {
     static constexpr char kLineFeed[] = {'\n'};
+    if (overVisa(link)) {
+        return visaWriteWithEnd(link, kLineFeed);
+    }
     return sendPiece(link, kLineFeed);
 }
 
@@ -92,6 +104,15 @@ LinkStatus readReply(InstrumentLink& link, [[maybe_unused]] std::uint16_t addres
                      std::span<char> buffer, std::uint32_t& count) {
     count = 0;
     markStart(link);
+    if (overVisa(link)) {
+        const LinkStatus status =
+            visaRead(link, buffer.first(capacityOf(buffer) + std::size_t{1}), count);
+        // The last byte received is the line feed that ends the reply.
+        if (status == LinkDone && count > 0) {
+            buffer[--count] = '\0';
+        }
+        return status;
+    }
     if (!overSocket(link)) {
         return LinkFailed;
     }
@@ -106,6 +127,9 @@ LinkStatus readBytes(InstrumentLink& link, [[maybe_unused]] std::uint16_t addres
         return LinkDone;
     }
     markStart(link);
+    if (overVisa(link)) {
+        return visaRead(link, buffer.first(capacityOf(buffer) + std::size_t{1}), count);
+    }
     // A socket reply is read by lines or blocks; this piecewise read is for the other transports.
     count = 0;
     return LinkFailed;

@@ -12,6 +12,7 @@
 #include "link/LinkLifecycle.h"
 #include "link/LinkWait.h"
 #include "link/SocketReceiveStep.h"
+#include "link/VisaTransport.h"
 
 namespace kelvra {
 
@@ -68,6 +69,8 @@ LinkStatus checkGreeting(InstrumentLink& link) {
 }  // namespace
 
 LinkStatus ensureWinsock(InstrumentLink& link) {
+    // The sockets library and the VISA resource manager are never active together.
+    closeVisa(link);
     link.winsockStarted = 1;
     return LinkDone;
 }
