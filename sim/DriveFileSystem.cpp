@@ -93,10 +93,10 @@ DriveFileSystem::DriveFileSystem(std::vector<DriveSpec> drives, Family family)
     : drives_(std::move(drives)), family_(family) {}
 
 FsStatus DriveFileSystem::openRoot(char drive, hostfile::Descriptor& root) const {
-    for (const DriveSpec& spec : drives_) {
-        if (spec.letter == drive) {
+    for (const DriveSpec& served : drives_) {
+        if (served.letter == drive) {
             root = hostfile::Descriptor(
-                ::open(spec.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                ::open(served.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             return root.isOpen() ? FsStatus::Ok : FsStatus::NoDrive;
         }
     }
