@@ -52,6 +52,8 @@ std::string usageText() {
            "  --help-lang-long           answer HELP LANG at length (family 3 for other models)\n"
            "  --drive LETTER=FOLDER      serve a host folder as a drive (repeatable)\n"
            "  --sample                   serve C: from a temporary folder of sample files\n"
+           "  --vxi11                    also serve over VXI-11, with a portmapper on port 111\n"
+           "                             of the listening address (needs root)\n"
            "\n"
            "Faults:\n"
            "  --close-after-bytes N      close each connection after N reply bytes\n"
@@ -78,6 +80,10 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, SimConfi
         }
         if (option == "--sample") {
             config.sample = true;
+            continue;
+        }
+        if (option == "--vxi11") {
+            config.vxi11 = true;
             continue;
         }
         static constexpr std::string_view kValued[] = {"--listen",          "--port",

@@ -44,6 +44,7 @@ struct SimConfig {
     std::vector<DriveSpec> drives;
     bool sample = false;  // C: is a temporary folder filled with sample measurement files
     Faults faults;
+    bool vxi11 = false;  // also serve over VXI-11 (vnasim --vxi11)
 };
 
 // Checks what the configuration can be checked for before anything starts; empty when fine.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DriveFileSystem.h"
 #include "Interpreter.h"
@@ -43,6 +44,10 @@ class Simulator {
     Family family() const { return familyOf(config_.model, config_.helpLangLong); }
     // The host folder of a served drive; empty when the letter is not served.
     std::filesystem::path driveFolder(char letter) const;
+    // The drives served, with their host folders; empty before start.
+    std::vector<DriveSpec> servedDrives() const {
+        return files_ ? files_->drives() : std::vector<DriveSpec>{};
+    }
     // New faults, in force from the next message on.
     void setFaults(const Faults& faults);
 

@@ -7,6 +7,7 @@
 
 #include "Options.h"
 #include "Simulator.h"
+#include "Vxi11Server.h"
 
 // Serves until SIGINT or SIGTERM, then stops the server thread, which removes any temporary
 // drive folder on the way out.
@@ -41,10 +42,30 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s:%u\n", simulator.address().c_str(),
                 static_cast<unsigned>(simulator.port()));
+
+    // VXI-11 serves the same drives as the socket server.
+    std::optional<kelvra::sim::vxi11::Vxi11Server> vxi11;
+    if (config.vxi11) {
+        kelvra::sim::SimConfig vxi11Config = config;
+        vxi11Config.drives = simulator.servedDrives();
+        vxi11Config.sample = false;
+        vxi11.emplace(vxi11Config, kelvra::sim::vxi11::Vxi11Options{});
+        if (!vxi11->start(message)) {
+            std::fprintf(stderr, "vnasim: %s\n", message.c_str());
+            return 1;
+        }
+        std::printf("VXI-11 on %s: portmapper port %u, core port %u, abort port %u\n",
+                    config.listenAddress.c_str(), static_cast<unsigned>(vxi11->portmapperPort()),
+                    static_cast<unsigned>(vxi11->corePort()),
+                    static_cast<unsigned>(vxi11->abortPort()));
+    }
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    if (vxi11) {
+        vxi11->stop();
+    }
     simulator.stop();
     return 0;
 }

@@ -85,6 +85,13 @@ bool Vxi11Server::start(std::string& error) {
     if (!error.empty()) {
         return false;
     }
+    std::uint32_t binary = 0;
+    if (!parseIpv4(config_.listenAddress, binary) || binary == 0) {
+        // The portmapper answers for one address only, never for every interface.
+        error =
+            "the VXI-11 server needs one IPv4 address to listen on, not " + config_.listenAddress;
+        return false;
+    }
     if (config_.drives.empty()) {
         error = "the VXI-11 server needs at least one drive";
         return false;
