@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/GpibDriver.h"
 #include "platform/MessagePump.h"
 #include "platform/TcpSocket.h"
 #include "platform/TickClock.h"
@@ -85,6 +86,8 @@ struct InstrumentLink {
     std::uint32_t timeoutMs = 0;
     std::uint32_t timeoutOverrideMs = 0;  // when not 0, the time-out of every exchange
     std::int16_t waiting = 0;
+    // The GPIB driver library, loaded on first use, with the copies of its status variables.
+    GpibDriver gpib;
 
     // What the waits reach outside the link, set by attachLink. Not owned; null means the
     // default: the system clock, no event loop (nothing dispatched), the link's own stop flag.

@@ -1,5 +1,6 @@
 #include "link/LinkLifecycle.h"
 
+#include "link/GpibTransport.h"
 #include "link/SocketTransport.h"
 #include "link/VisaTransport.h"
 
@@ -25,7 +26,10 @@ LinkStatus openLink(InstrumentLink& link) {
             if (link.connectedKind == KindGpib) {
                 return LinkDone;
             }
-            // No GPIB driver is bound into this link, so the board cannot be opened.
+            if (openGpib(link) == LinkDone) {
+                link.connectedKind = KindGpib;
+                return LinkDone;
+            }
             link.connectedKind = KindNone;
             return LinkFailed;
         case KindTcpip:
@@ -37,8 +41,10 @@ LinkStatus openLink(InstrumentLink& link) {
 }
 
 void closeLink(InstrumentLink& link) {
-    // Only a descriptor above 0 was ever taken online; with no GPIB driver bound there is
-    // nothing to take offline, and the descriptor is forgotten either way.
+    // A board descriptor of 0 is only forgotten, never taken offline.
+    if (link.gpibDescriptor > 0) {
+        link.gpib.ibonl(link.gpibDescriptor, 0);
+    }
     link.gpibDescriptor = -1;
     closeSocket(link);
     closeVisaSession(link);

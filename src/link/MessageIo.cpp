@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "link/GpibTransport.h"
 #include "link/LinkLifecycle.h"
 #include "link/PieceBlockReader.h"
 #include "link/SocketTransport.h"
@@ -13,7 +14,10 @@ namespace kelvra {
 
 namespace {
 
-// Only the socket transport is bound into this link; GPIB, USB and VXI-11 operations fail.
+bool overGpib(const InstrumentLink& link) {
+    return link.interfaceKind == KindGpib;
+}
+
 bool overSocket(const InstrumentLink& link) {
     return link.interfaceKind == KindTcpip;
 }
@@ -36,7 +40,18 @@ std::uint32_t capacityOf(std::span<char> buffer) {
         std::min<std::size_t>(buffer.size() - 1, std::numeric_limits<std::int32_t>::max()));
 }
 
-LinkStatus sendPiece(InstrumentLink& link, std::span<const char> bytes) {
+// The pieces of a message. Over GPIB only the terminator carries END: command text and block
+// header are sent with end-of-transfer off, and block data keeps the setting the piece before
+// it (or the board's open sequence) left, which is off.
+enum class Piece { Text, Data };
+
+LinkStatus sendPiece(InstrumentLink& link, std::span<const char> bytes, Piece piece = Piece::Text) {
+    if (overGpib(link)) {
+        if (piece == Piece::Text) {
+            setGpibEndOfTransfer(link, false);
+        }
+        return sendGpibBytes(link, bytes);
+    }
     if (overVisa(link)) {
         return visaWrite(link, bytes);
     }
@@ -45,6 +60,10 @@ LinkStatus sendPiece(InstrumentLink& link, std::span<const char> bytes) {
 
 LinkStatus sendTerminator(InstrumentLink& link) {
     static constexpr char kLineFeed[] = {'\n'};
+    if (overGpib(link)) {
+        setGpibEndOfTransfer(link, true);
+        return sendGpibBytes(link, kLineFeed);
+    }
     if (overVisa(link)) {
         return visaWriteWithEnd(link, kLineFeed);
     }
@@ -53,21 +72,24 @@ LinkStatus sendTerminator(InstrumentLink& link) {
 
 }  // namespace
 
-LinkStatus writeCommand(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
-                        std::string_view text) {
+LinkStatus writeCommand(InstrumentLink& link, std::uint16_t address, std::string_view text) {
     text = upToNul(text);
     if (text.empty()) {
         return LinkDone;
     }
     markStart(link);
-    const LinkStatus status = sendPiece(link, text);
+    LinkStatus status = addressForWrite(link, address);
+    if (status != LinkDone) {
+        return status;
+    }
+    status = sendPiece(link, text);
     if (status != LinkDone) {
         return status;
     }
     return sendTerminator(link);
 }
 
-LinkStatus writeCommandWithBlock(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
+LinkStatus writeCommandWithBlock(InstrumentLink& link, std::uint16_t address,
                                  std::string_view command, std::span<const char> data,
                                  bool withHeader, bool withTerminator) {
     if (data.empty()) {
@@ -79,7 +101,10 @@ LinkStatus writeCommandWithBlock(InstrumentLink& link, [[maybe_unused]] std::uin
     }
     markStart(link);
     command = upToNul(command);
-    LinkStatus status = LinkDone;
+    LinkStatus status = addressForWrite(link, address);
+    if (status != LinkDone) {
+        return status;
+    }
     if (!command.empty()) {
         status = sendPiece(link, command);
         if (status != LinkDone) {
@@ -93,17 +118,29 @@ LinkStatus writeCommandWithBlock(InstrumentLink& link, [[maybe_unused]] std::uin
             return status;
         }
     }
-    status = sendPiece(link, data);
+    status = sendPiece(link, data, Piece::Data);
     if (status != LinkDone || !withTerminator) {
         return status;
     }
     return sendTerminator(link);
 }
 
-LinkStatus readReply(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
-                     std::span<char> buffer, std::uint32_t& count) {
+LinkStatus readReply(InstrumentLink& link, std::uint16_t address, std::span<char> buffer,
+                     std::uint32_t& count) {
     count = 0;
     markStart(link);
+    if (overGpib(link)) {
+        LinkStatus status = addressForRead(link, address);
+        if (status != LinkDone) {
+            return status;
+        }
+        status = receiveGpibBytes(link, buffer.first(capacityOf(buffer) + std::size_t{1}), count);
+        // The last byte received is the line feed that ends the reply; it goes, whatever it is.
+        if (status == LinkDone && count > 0) {
+            buffer[--count] = '\0';
+        }
+        return status;
+    }
     if (overVisa(link)) {
         const LinkStatus status =
             visaRead(link, buffer.first(capacityOf(buffer) + std::size_t{1}), count);
@@ -121,17 +158,25 @@ LinkStatus readReply(InstrumentLink& link, [[maybe_unused]] std::uint16_t addres
     return status;
 }
 
-LinkStatus readBytes(InstrumentLink& link, [[maybe_unused]] std::uint16_t address,
-                     std::span<char> buffer, std::uint32_t& count) {
-    if (capacityOf(buffer) == 0) {
+LinkStatus readBytes(InstrumentLink& link, std::uint16_t address, std::span<char> buffer,
+                     std::uint32_t& count) {
+    const std::uint32_t maximum = capacityOf(buffer);
+    if (maximum == 0) {
         return LinkDone;
     }
     markStart(link);
+    count = 0;
+    if (overGpib(link)) {
+        const LinkStatus status = addressForRead(link, address);
+        if (status != LinkDone) {
+            return status;
+        }
+        return receiveGpibBytes(link, buffer.first(maximum + std::size_t{1}), count);
+    }
     if (overVisa(link)) {
         return visaRead(link, buffer.first(capacityOf(buffer) + std::size_t{1}), count);
     }
     // A socket reply is read by lines or blocks; this piecewise read is for the other transports.
-    count = 0;
     return LinkFailed;
 }
 
