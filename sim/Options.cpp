@@ -54,6 +54,11 @@ std::string usageText() {
            "  --sample                   serve C: from a temporary folder of sample files\n"
            "  --vxi11                    also serve over VXI-11, with a portmapper on port 111\n"
            "                             of the listening address (needs root)\n"
+           "  --gpib ADDR                also serve the instrument at GPIB address ADDR (1-30)\n"
+           "                             to the simulated GPIB driver\n"
+           "  --gpib-socket PATH         where the GPIB bus is served (default: the variable\n"
+           "                             VNASIM_GPIB_SOCKET, else vnasim-gpib.sock in\n"
+           "                             $XDG_RUNTIME_DIR, else /tmp/vnasim-gpib-UID.sock)\n"
            "\n"
            "Faults:\n"
            "  --close-after-bytes N      close each connection after N reply bytes\n"
@@ -86,11 +91,18 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, SimConfi
             config.vxi11 = true;
             continue;
         }
-        static constexpr std::string_view kValued[] = {"--listen",          "--port",
-                                                       "--model",           "--serial",
-                                                       "--drive",           "--close-after-bytes",
-                                                       "--stall-ms",        "--bytes-per-second",
-                                                       "--garbage-command", "--fail-command"};
+        static constexpr std::string_view kValued[] = {"--listen",
+                                                       "--port",
+                                                       "--model",
+                                                       "--serial",
+                                                       "--drive",
+                                                       "--close-after-bytes",
+                                                       "--stall-ms",
+                                                       "--bytes-per-second",
+                                                       "--garbage-command",
+                                                       "--fail-command",
+                                                       "--gpib",
+                                                       "--gpib-socket"};
         if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
             message = option.starts_with("-") ? "unknown option: " + std::string(option)
                                               : "unexpected argument: " + std::string(option);
@@ -123,6 +135,13 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, SimConfi
         } else if (option == "--bytes-per-second") {
             good =
                 readNumber(text, config.faults.bytesPerSecond) && config.faults.bytesPerSecond > 0;
+        } else if (option == "--gpib") {
+            unsigned address = 0;
+            good = readNumber(text, address) && address >= 1 && address <= 30;
+            config.gpibAddress = static_cast<std::uint8_t>(address);
+        } else if (option == "--gpib-socket") {
+            config.gpibSocket = text;
+            good = !text.empty();
         } else if (option == "--garbage-command") {
             config.faults.garbageCommands.emplace_back(text);
         } else {

@@ -45,6 +45,10 @@ struct SimConfig {
     bool sample = false;  // C: is a temporary folder filled with sample measurement files
     Faults faults;
     bool vxi11 = false;  // also serve over VXI-11 (vnasim --vxi11)
+    // The GPIB bus endpoint (vnasim --gpib): the instrument's primary address when it is served,
+    // and the endpoint's socket path (empty: the simulated driver's default).
+    std::optional<std::uint8_t> gpibAddress;
+    std::string gpibSocket;
 };
 
 // Checks what the configuration can be checked for before anything starts; empty when fine.

@@ -1,10 +1,12 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "GpibBusServer.h"
 #include "Options.h"
 #include "Simulator.h"
 #include "Vxi11Server.h"
@@ -59,12 +61,30 @@ int main(int argc, char** argv) {
                     static_cast<unsigned>(vxi11->corePort()),
                     static_cast<unsigned>(vxi11->abortPort()));
     }
+
+    // The GPIB bus serves the same drives as the socket server.
+    std::optional<kelvra::sim::GpibBusServer> gpib;
+    if (config.gpibAddress) {
+        kelvra::sim::SimConfig gpibConfig = config;
+        gpibConfig.drives = simulator.servedDrives();
+        gpibConfig.sample = false;
+        gpib.emplace(gpibConfig);
+        if (!gpib->start(message)) {
+            std::fprintf(stderr, "vnasim: %s\n", message.c_str());
+            return 1;
+        }
+        std::printf("GPIB address %u on %s\n", static_cast<unsigned>(gpib->address()),
+                    gpib->socketPath().c_str());
+    }
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stopSignals, &received);
     if (vxi11) {
         vxi11->stop();
+    }
+    if (gpib) {
+        gpib->stop();
     }
     simulator.stop();
     return 0;

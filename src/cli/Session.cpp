@@ -43,8 +43,13 @@ ExitStatus identify(Session& session) {
 }
 
 bool instrumentFolderExists(Session& session, const std::string& folder) {
-    return folder.size() == 3 ||
-           queryNumberIs(session.state, session.ui, "EXISTD? '" + folder + "'", 1);
+    if (folder.size() == 3) {
+        return true;
+    }
+    // The check is an operation of its own: the stop flag that the listing before it set on
+    // finishing must not end it (a GPIB open, unlike a socket connect, runs no wait to clear it).
+    session.state.stopRequested = false;
+    return queryNumberIs(session.state, session.ui, "EXISTD? '" + folder + "'", 1);
 }
 
 ExitStatus outcome(const Session& session, int missing) {
