@@ -191,10 +191,6 @@ void GpibBusServer::serveConnection(hostfile::Descriptor connection) {
     std::size_t sent = 0;
     std::vector<std::uint8_t> in(kReceiveChunk);
     for (;;) {
-        if (takeFaults(faults)) {
-            interpreter_->setFaults(faults);
-            device.setFaults(faults);
-        }
         std::optional<gpibbus::BusDevice::Clock::time_point> wakeAt;
         if (sent == out.size()) {
             out.clear();
@@ -218,6 +214,11 @@ void GpibBusServer::serveConnection(hostfile::Descriptor connection) {
         }
         if (fds[0].revents != 0 || fds[2].revents != 0) {
             return;  // stopping, or another driver takes the bus over
+        }
+        // Faults set before the client sent what just arrived are in force for it.
+        if (takeFaults(faults)) {
+            interpreter_->setFaults(faults);
+            device.setFaults(faults);
         }
         if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             const ssize_t got = ::recv(connection.get(), in.data(), in.size(), MSG_DONTWAIT);

@@ -150,6 +150,7 @@ TEST(GpibFileService, AnInstrumentThatNeverAnswersTimesOut) {
     EXPECT_EQ(f.state.link.waiting, 0);
 
     // Once the instrument answers again, the late reply does not get in the way.
+    f.ui.onFrameEvent = nullptr;
     f.bus.setFaults(sim::Faults{});
     listVnaView(f.state, f.ui, "");
     EXPECT_TRUE(f.state.instrumentIdentified);
