@@ -85,56 +85,48 @@ void Portmapper::serve() {
 void Portmapper::serveConnection(int fd) {
     // A client waiting to connect ends a connection that went quiet.
     RecordStream stream(fd, WakeSources{stopRead_.get(), -1, listener_.fd()});
-    std::vector<char> record;
-    while (stream.read(record, kQueryLimit) == Wake::Ready) {
-        XDR xdrs;
-        rpc_msg call;
-        CallAuthRoom room;
-        if (!decodeCall(record, xdrs, call, room)) {
-            return;
-        }
-        const std::uint32_t xid = call.rm_xid;
-        const rpcvers_t version = call.rm_call.cb_vers;
-        const rpcproc_t procedure = call.rm_call.cb_proc;
-        std::vector<char> reply;
-        if (call.rm_call.cb_prog != PMAPPROG) {
-            reply = encodeReply(xid, PROG_UNAVAIL, nullptr, nullptr, 0);
-        } else if (version < kRpcbindLowest || version > kRpcbindHighest) {
-            reply = encodeMismatch(xid, PROG_MISMATCH, kRpcbindLowest, kRpcbindHighest);
-        } else if (procedure == NULLPROC) {
-            reply = encodeReply(xid, SUCCESS, xdrOf(noResults), nullptr, 0);
-        } else if (version == PMAPVERS && procedure == PMAPPROC_GETPORT) {
-            pmap query{};
-            if (xdr_pmap(&xdrs, &query)) {
-                u_long port =
-                    isCoreProgram(query.pm_prog, query.pm_vers) && query.pm_prot == IPPROTO_TCP
-                        ? corePort_
-                        : 0;
-                reply = encodeReply(xid, SUCCESS, xdrOf(xdr_u_long), &port, 8);
-            } else {
-                reply = encodeReply(xid, GARBAGE_ARGS, nullptr, nullptr, 0);
-            }
-        } else if (version != PMAPVERS && procedure == RPCBPROC_GETADDR) {
-            rpcb query{};
-            if (xdr_rpcb(&xdrs, &query)) {
-                const bool tcp = query.r_netid != nullptr && std::strcmp(query.r_netid, "tcp") == 0;
-                std::string text = isCoreProgram(query.r_prog, query.r_vers) && tcp
-                                       ? universalAddress(address_, corePort_)
-                                       : std::string();
-                char* answer = text.data();
-                reply = encodeReply(xid, SUCCESS, xdrOf(xdr_wrapstring), &answer, text.size() + 8);
-                xdr_free(xdrOf(xdr_rpcb), &query);
-            } else {
-                reply = encodeReply(xid, GARBAGE_ARGS, nullptr, nullptr, 0);
-            }
-        } else {
-            reply = encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, 0);
-        }
-        xdr_destroy(&xdrs);
-        if (reply.empty() || stream.write(reply) != Wake::Ready) {
-            return;
-        }
+    serveCalls(stream, kQueryLimit,
+               [this](const rpc_msg& call, XDR& xdrs) { return answer(call, xdrs); });
+}
+
+std::vector<char> Portmapper::answer(const rpc_msg& call, XDR& xdrs) const {
+    const std::uint32_t xid = call.rm_xid;
+    const rpcvers_t version = call.rm_call.cb_vers;
+    const rpcproc_t procedure = call.rm_call.cb_proc;
+    if (call.rm_call.cb_prog != PMAPPROG) {
+        return encodeReply(xid, PROG_UNAVAIL, nullptr, nullptr, 0);
     }
+    if (version < kRpcbindLowest || version > kRpcbindHighest) {
+        return encodeMismatch(xid, PROG_MISMATCH, kRpcbindLowest, kRpcbindHighest);
+    }
+    if (procedure == NULLPROC) {
+        return encodeReply(xid, SUCCESS, xdrOf(noResults), nullptr, 0);
+    }
+    if (version == PMAPVERS && procedure == PMAPPROC_GETPORT) {
+        pmap query{};
+        if (!xdr_pmap(&xdrs, &query)) {
+            return encodeReply(xid, GARBAGE_ARGS, nullptr, nullptr, 0);
+        }
+        u_long port = isCoreProgram(query.pm_prog, query.pm_vers) && query.pm_prot == IPPROTO_TCP
+                          ? corePort_
+                          : 0;
+        return encodeReply(xid, SUCCESS, xdrOf(xdr_u_long), &port, 8);
+    }
+    if (version != PMAPVERS && procedure == RPCBPROC_GETADDR) {
+        rpcb query{};
+        if (!xdr_rpcb(&xdrs, &query)) {
+            xdr_free(xdrOf(xdr_rpcb), &query);
+            return encodeReply(xid, GARBAGE_ARGS, nullptr, nullptr, 0);
+        }
+        const bool tcp = query.r_netid != nullptr && std::strcmp(query.r_netid, "tcp") == 0;
+        std::string text = isCoreProgram(query.r_prog, query.r_vers) && tcp
+                               ? universalAddress(address_, corePort_)
+                               : std::string();
+        xdr_free(xdrOf(xdr_rpcb), &query);
+        char* answer = text.data();
+        return encodeReply(xid, SUCCESS, xdrOf(xdr_wrapstring), &answer, text.size() + 8);
+    }
+    return encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, 0);
 }
 
 }  // namespace kelvra::sim::vxi11

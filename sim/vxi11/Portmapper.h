@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "RpcWire.h"
 
 #include "platform/HostFile.h"
 #include "platform/TcpSocket.h"
@@ -29,6 +32,7 @@ class Portmapper {
   private:
     void serve();
     void serveConnection(int fd);
+    std::vector<char> answer(const rpc_msg& call, XDR& xdrs) const;
 
     std::string address_;
     std::uint16_t corePort_ = 0;

@@ -145,6 +145,21 @@ Wake RecordStream::write(const std::vector<char>& bytes) {
     return Wake::Ready;
 }
 
+void serveCalls(RecordStream& stream, std::size_t limit, const CallHandler& handle) {
+    std::vector<char> record;
+    while (stream.read(record, limit) == Wake::Ready) {
+        XDR xdrs;
+        rpc_msg call;
+        CallAuthRoom room;
+        const bool isCall = decodeCall(record, xdrs, call, room);
+        const std::vector<char> reply = isCall ? handle(call, xdrs) : std::vector<char>{};
+        xdr_destroy(&xdrs);
+        if (reply.empty() || stream.write(reply) != Wake::Ready) {
+            return;
+        }
+    }
+}
+
 bool decodeCall(std::vector<char>& record, XDR& xdrs, rpc_msg& call, CallAuthRoom& room) {
     std::memset(&call, 0, sizeof call);
     call.rm_call.cb_cred.oa_base = room.credentials;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kelvra::sim::vxi11 {
@@ -42,6 +43,14 @@ class RecordStream {
     int fd_;
     WakeSources sources_;
 };
+
+// Answers one call, whose arguments `xdrs` is positioned at; an empty reply ends the
+// connection.
+using CallHandler = std::function<std::vector<char>(const rpc_msg& call, XDR& xdrs)>;
+
+// Serves the calls that come on the stream, each record at most `limit` bytes, until the client
+// goes, a record is no call, a reply cannot be written, or `handle` gives no reply.
+void serveCalls(RecordStream& stream, std::size_t limit, const CallHandler& handle);
 
 // Room for the credentials of a call, which the server reads and ignores.
 struct CallAuthRoom {

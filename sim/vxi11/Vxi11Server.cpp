@@ -10,23 +10,14 @@
 #include <cstring>
 #include <limits>
 
+#include "Vxi11Protocol.h"
 #include "vxi11.h"
 
 namespace kelvra::sim::vxi11 {
 
 namespace {
 
-// Device error codes of VXI-11.
-constexpr long kNoError = 0;
-constexpr long kInvalidLink = 4;
-constexpr long kIoTimeout = 15;
-constexpr long kAborted = 23;
-// Flags and reasons.
-constexpr long kFlagEnd = 0x08;
-constexpr long kFlagTermCharSet = 0x80;
-constexpr long kReasonCount = 0x01;
-constexpr long kReasonTermChar = 0x02;
-constexpr long kReasonEnd = 0x04;
+using namespace kelvra::vxi11;
 
 // The most data one read reply carries, whatever the client asks for.
 constexpr std::size_t kReadChunk = 2 * 1024 * 1024;
@@ -183,61 +174,40 @@ void Vxi11Server::serveCore() {
 void Vxi11Server::serveCoreConnection(int fd) {
     connectionReplyBytes_ = 0;
     RecordStream stream(fd, WakeSources{stopRead_.get(), -1, core_.fd()});
-    std::vector<char> record;
-    const std::size_t limit = std::size_t{options_.maxRecvSize} + kCallOverhead;
-    while (stream.read(record, limit) == Wake::Ready && handleCall(stream, record)) {
-    }
+    serveCalls(stream, std::size_t{options_.maxRecvSize} + kCallOverhead,
+               [this](const rpc_msg& call, XDR& xdrs) { return coreCall(call, xdrs); });
 }
 
-bool Vxi11Server::handleCall(RecordStream& stream, std::vector<char>& record) {
-    XDR xdrs;
-    rpc_msg call;
-    CallAuthRoom room;
-    if (!decodeCall(record, xdrs, call, room)) {
-        return false;
-    }
+std::vector<char> Vxi11Server::coreCall(const rpc_msg& call, XDR& xdrs) {
     if (takeFaults()) {
         interpreter_->setFaults(faults_);
     }
     const std::uint32_t xid = call.rm_xid;
-    std::vector<char> reply;
-    bool drop = false;
     if (call.rm_call.cb_prog != DEVICE_CORE) {
-        reply = encodeReply(xid, PROG_UNAVAIL, nullptr, nullptr, 0);
-    } else if (call.rm_call.cb_vers != DEVICE_CORE_VERSION) {
-        reply = encodeMismatch(xid, PROG_MISMATCH, DEVICE_CORE_VERSION, DEVICE_CORE_VERSION);
-    } else {
-        // An abort meant for an earlier call is over.
-        drainAbort();
-        switch (call.rm_call.cb_proc) {
-            case NULLPROC:
-                reply = encodeReply(xid, SUCCESS, xdrOf(noResults), nullptr, 0);
-                break;
-            case create_link:
-                reply = createLink(xid, xdrs);
-                break;
-            case device_write:
-                reply = deviceWrite(xid, xdrs);
-                break;
-            case device_read:
-                reply = deviceRead(xid, xdrs, drop);
-                break;
-            case device_clear:
-                reply = deviceClear(xid, xdrs);
-                break;
-            case destroy_link:
-                reply = destroyLink(xid, xdrs);
-                break;
-            default:
-                reply = encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, 0);
-                break;
-        }
+        return encodeReply(xid, PROG_UNAVAIL, nullptr, nullptr, 0);
     }
-    xdr_destroy(&xdrs);
-    if (drop || reply.empty()) {
-        return false;
+    if (call.rm_call.cb_vers != DEVICE_CORE_VERSION) {
+        return encodeMismatch(xid, PROG_MISMATCH, DEVICE_CORE_VERSION, DEVICE_CORE_VERSION);
     }
-    return stream.write(reply) == Wake::Ready;
+    // An abort meant for an earlier call is over.
+    drainAbort();
+    bool drop = false;
+    switch (call.rm_call.cb_proc) {
+        case NULLPROC:
+            return encodeReply(xid, SUCCESS, xdrOf(noResults), nullptr, 0);
+        case create_link:
+            return createLink(xid, xdrs);
+        case device_write:
+            return deviceWrite(xid, xdrs);
+        case device_read:
+            return deviceRead(xid, xdrs, drop);
+        case device_clear:
+            return deviceClear(xid, xdrs);
+        case destroy_link:
+            return destroyLink(xid, xdrs);
+        default:
+            return encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, 0);
+    }
 }
 
 std::vector<char> Vxi11Server::createLink(std::uint32_t xid, XDR& xdrs) {
@@ -417,43 +387,37 @@ void Vxi11Server::serveAbort() {
 void Vxi11Server::serveAbortConnection(int fd) {
     // A client's abort channel stays open as long as its link; a new one takes over.
     RecordStream stream(fd, WakeSources{stopRead_.get(), -1, abort_.fd()});
-    std::vector<char> record;
-    while (stream.read(record, kCallOverhead) == Wake::Ready) {
-        XDR xdrs;
-        rpc_msg call;
-        CallAuthRoom room;
-        if (!decodeCall(record, xdrs, call, room)) {
-            return;
-        }
-        const std::uint32_t xid = call.rm_xid;
-        std::vector<char> reply;
-        Device_Link id = 0;
-        if (call.rm_call.cb_prog != DEVICE_ASYNC) {
-            reply = encodeReply(xid, PROG_UNAVAIL, nullptr, nullptr, 0);
-        } else if (call.rm_call.cb_vers != DEVICE_ASYNC_VERSION) {
-            reply = encodeMismatch(xid, PROG_MISMATCH, DEVICE_ASYNC_VERSION, DEVICE_ASYNC_VERSION);
-        } else if (call.rm_call.cb_proc == NULLPROC) {
-            reply = encodeReply(xid, SUCCESS, xdrOf(noResults), nullptr, 0);
-        } else if (call.rm_call.cb_proc != device_abort) {
-            reply = encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, 0);
-        } else if (!xdr_Device_Link(&xdrs, &id)) {
-            reply = encodeReply(xid, GARBAGE_ARGS, nullptr, nullptr, 0);
-        } else {
-            bool live = false;
-            {
-                const std::lock_guard lock(mutex_);
-                live = liveLinks_.count(id) > 0;
-            }
-            if (live) {
-                wake(abortWrite_);
-            }
-            reply = errorReply(xid, live ? kNoError : kInvalidLink);
-        }
-        xdr_destroy(&xdrs);
-        if (reply.empty() || stream.write(reply) != Wake::Ready) {
-            return;
-        }
+    serveCalls(stream, kCallOverhead,
+               [this](const rpc_msg& call, XDR& xdrs) { return abortCall(call, xdrs); });
+}
+
+std::vector<char> Vxi11Server::abortCall(const rpc_msg& call, XDR& xdrs) {
+    const std::uint32_t xid = call.rm_xid;
+    if (call.rm_call.cb_prog != DEVICE_ASYNC) {
+        return encodeReply(xid, PROG_UNAVAIL, nullptr, nullptr, 0);
     }
+    if (call.rm_call.cb_vers != DEVICE_ASYNC_VERSION) {
+        return encodeMismatch(xid, PROG_MISMATCH, DEVICE_ASYNC_VERSION, DEVICE_ASYNC_VERSION);
+    }
+    if (call.rm_call.cb_proc == NULLPROC) {
+        return encodeReply(xid, SUCCESS, xdrOf(noResults), nullptr, 0);
+    }
+    Device_Link id = 0;
+    if (call.rm_call.cb_proc != device_abort) {
+        return encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, 0);
+    }
+    if (!xdr_Device_Link(&xdrs, &id)) {
+        return encodeReply(xid, GARBAGE_ARGS, nullptr, nullptr, 0);
+    }
+    bool live = false;
+    {
+        const std::lock_guard lock(mutex_);
+        live = liveLinks_.count(id) > 0;
+    }
+    if (live) {
+        wake(abortWrite_);
+    }
+    return errorReply(xid, live ? kNoError : kInvalidLink);
 }
 
 }  // namespace kelvra::sim::vxi11

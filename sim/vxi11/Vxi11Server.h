@@ -65,8 +65,9 @@ class Vxi11Server {
     void serveCoreConnection(int fd);
     void serveAbort();
     void serveAbortConnection(int fd);
-    // Handles one call; false when the connection must end.
-    bool handleCall(RecordStream& stream, std::vector<char>& record);
+    // The reply to one call of the core channel; empty when the connection must end.
+    std::vector<char> coreCall(const rpc_msg& call, XDR& xdrs);
+    std::vector<char> abortCall(const rpc_msg& call, XDR& xdrs);
     std::vector<char> createLink(std::uint32_t xid, XDR& xdrs);
     std::vector<char> deviceWrite(std::uint32_t xid, XDR& xdrs);
     // Empty with `drop` set when the connection must end.

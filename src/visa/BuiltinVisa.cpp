@@ -17,6 +17,17 @@ namespace {
 // How long an abort may take before the connection is cut under the transfer.
 constexpr std::chrono::seconds kAbortGrace{3};
 
+// Only the I/O-completion event is served, and only queued.
+ViStatus checkEventCall(const void* session, ViEventType event, std::uint16_t mechanism) {
+    if (session == nullptr) {
+        return VI_ERROR_INV_OBJECT;
+    }
+    if (event != VI_EVENT_IO_COMPLETION && event != VI_ALL_ENABLED_EVENTS) {
+        return VI_ERROR_INV_EVENT;
+    }
+    return mechanism == VI_QUEUE ? VI_SUCCESS : VI_ERROR_INV_MECH;
+}
+
 }  // namespace
 
 BuiltinVisa::BuiltinVisa() : BuiltinVisa(Options{}) {}
@@ -216,14 +227,8 @@ ViStatus BuiltinVisa::enableEvent(ViSession handle, ViEventType event, std::uint
                                   [[maybe_unused]] std::uint32_t context) {
     const std::lock_guard lock(mutex_);
     const std::shared_ptr<Session> session = sessionOf(handle);
-    if (!session) {
-        return VI_ERROR_INV_OBJECT;
-    }
-    if (event != VI_EVENT_IO_COMPLETION && event != VI_ALL_ENABLED_EVENTS) {
-        return VI_ERROR_INV_EVENT;
-    }
-    if (mechanism != VI_QUEUE) {
-        return VI_ERROR_INV_MECH;
+    if (const ViStatus refused = checkEventCall(session.get(), event, mechanism); refused < 0) {
+        return refused;
     }
     const bool wasEnabled = std::exchange(session->eventEnabled, true);
     return wasEnabled ? VI_SUCCESS_EVENT_EN : VI_SUCCESS;
@@ -232,14 +237,8 @@ ViStatus BuiltinVisa::enableEvent(ViSession handle, ViEventType event, std::uint
 ViStatus BuiltinVisa::disableEvent(ViSession handle, ViEventType event, std::uint16_t mechanism) {
     const std::lock_guard lock(mutex_);
     const std::shared_ptr<Session> session = sessionOf(handle);
-    if (!session) {
-        return VI_ERROR_INV_OBJECT;
-    }
-    if (event != VI_EVENT_IO_COMPLETION && event != VI_ALL_ENABLED_EVENTS) {
-        return VI_ERROR_INV_EVENT;
-    }
-    if (mechanism != VI_QUEUE) {
-        return VI_ERROR_INV_MECH;
+    if (const ViStatus refused = checkEventCall(session.get(), event, mechanism); refused < 0) {
+        return refused;
     }
     const bool wasEnabled = std::exchange(session->eventEnabled, false);
     return wasEnabled ? VI_SUCCESS : VI_SUCCESS_EVENT_DIS;

@@ -5,19 +5,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "Vxi11Protocol.h"
 #include "vxi11.h"
 
 namespace kelvra::visa {
 
 namespace {
 
-// Flags of device_write and device_read.
-constexpr long kFlagEnd = 0x08;
-constexpr long kFlagTermCharSet = 0x80;
-// Reasons a device_read ended.
-constexpr long kReasonCount = 0x01;
-constexpr long kReasonTermChar = 0x02;
-constexpr long kReasonEnd = 0x04;
+using namespace kelvra::vxi11;
 
 // Time the RPC layer waits for a reply beyond the instrument's own I/O time-out.
 constexpr std::uint32_t kReplyMarginMs = 5000;
@@ -37,13 +32,13 @@ std::uint32_t replyWait(std::uint32_t ioTimeoutMs) {
 
 ViStatus deviceError(long error) {
     switch (error) {
-        case kVxiIoTimeout:
+        case kIoTimeout:
             return VI_ERROR_TMO;
-        case kVxiAbort:
+        case kAborted:
             return VI_ERROR_ABORT;
-        case kVxiLocked:
+        case kLocked:
             return VI_ERROR_RSRC_LOCKED;
-        case kVxiInvalidLink:
+        case kInvalidLink:
             return VI_ERROR_CONN_LOST;
         default:
             return VI_ERROR_IO;
@@ -136,9 +131,9 @@ ViStatus Vxi11Channel::open(const ResourceName& name, std::uint16_t portmapperPo
         detail = std::string("create_link: ") + clnt_sperrno(rpc);
         return rpc == RPC_TIMEDOUT ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
     }
-    if (reply.error != kVxiNoError) {
+    if (reply.error != kNoError) {
         detail = "create_link: device error " + std::to_string(reply.error);
-        return reply.error == kVxiLocked ? VI_ERROR_RSRC_BUSY : VI_ERROR_RSRC_NFOUND;
+        return reply.error == kLocked ? VI_ERROR_RSRC_BUSY : VI_ERROR_RSRC_NFOUND;
     }
     fresh->link_ = reply.lid;
     fresh->maxRecvSize_ = static_cast<std::uint32_t>(std::clamp<u_long>(
@@ -183,7 +178,7 @@ ViStatus Vxi11Channel::write(std::span<const char> bytes, bool end, std::uint32_
         if (rpc != RPC_SUCCESS) {
             return aborted_ ? VI_ERROR_ABORT : VI_ERROR_CONN_LOST;
         }
-        if (reply.error != kVxiNoError) {
+        if (reply.error != kNoError) {
             return deviceError(reply.error);
         }
         if (reply.size > chunk || (reply.size == 0 && chunk > 0)) {
@@ -222,7 +217,7 @@ ViStatus Vxi11Channel::read(std::span<char> into, const ReadSettings& settings, 
             return rpc == RPC_CANTDECODERES ? VI_ERROR_IO : VI_ERROR_CONN_LOST;
         }
         got += reply.got;
-        if (reply.error != kVxiNoError) {
+        if (reply.error != kNoError) {
             return deviceError(reply.error);
         }
         if ((reply.reason & kReasonEnd) != 0) {

@@ -14,13 +14,6 @@ namespace kelvra::visa {
 // The port every VXI-11 instrument answers portmapper queries on.
 inline constexpr std::uint16_t kPortmapperPort = 111;
 
-// VXI-11 device error codes the client tells apart.
-inline constexpr long kVxiNoError = 0;
-inline constexpr long kVxiInvalidLink = 4;
-inline constexpr long kVxiLocked = 11;
-inline constexpr long kVxiIoTimeout = 15;
-inline constexpr long kVxiAbort = 23;
-
 // Asks the portmapper at host:portmapperPort for the TCP port of the VXI-11 core program.
 ViStatus queryCorePort(const sockaddr_in& host, std::uint16_t portmapperPort,
                        std::uint32_t timeoutMs, std::uint16_t& corePort, std::string& detail);
