@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -434,6 +435,11 @@ int SimulatedBoard::wait(int ud, int mask) {
     const int awaited = mask & (abi::kStatusCmpl | abi::kStatusEnd | abi::kStatusCic |
                                 abi::kStatusTacs | abi::kStatusLacs);
     if (awaited == 0) {
+        // The caller polls in a loop: while the transfer waits for the instrument, the rest of
+        // this time slice is better spent by the instrument's side.
+        if (transfer_.pending) {
+            ::sched_yield();
+        }
         return report();
     }
     const std::chrono::microseconds limit = kTimeLimits[timeLimit_];
