@@ -1,11 +1,16 @@
 #include "BusDevice.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvra::sim::gpibbus {
 
-BusDevice::BusDevice(Interpreter& interpreter, const Faults& faults, std::uint8_t address)
-    : interpreter_(interpreter), faults_(faults), address_(address) {
+BusDevice::BusDevice(Interpreter& interpreter, const Faults& faults, std::uint8_t address,
+                     FaultSource newFaults)
+    : interpreter_(interpreter),
+      faults_(faults),
+      address_(address),
+      newFaults_(std::move(newFaults)) {
     interpreter_.startConnection();
     interpreter_.setFaults(faults_);
 }
@@ -52,6 +57,13 @@ void BusDevice::takeData(std::span<const std::uint8_t> bytes, bool end) {
         }
     }
     for (const Message& message : messages_) {
+        // Faults set before the controller sent this message are in force for it.
+        if (newFaults_) {
+            if (std::optional<Faults> faults = newFaults_()) {
+                faults_ = *faults;
+                interpreter_.setFaults(faults_);
+            }
+        }
         Reply reply = interpreter_.run(message);
         if (!reply.empty()) {
             output_.emplace(std::move(reply));

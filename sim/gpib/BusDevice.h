@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,9 +25,12 @@ class BusDevice {
   public:
     using Clock = std::chrono::steady_clock;
 
-    BusDevice(Interpreter& interpreter, const Faults& faults, std::uint8_t address);
+    // Asked before each message is run: faults changed since the last look, if any.
+    using FaultSource = std::function<std::optional<Faults>()>;
 
-    void setFaults(const Faults& faults) { faults_ = faults; }
+    BusDevice(Interpreter& interpreter, const Faults& faults, std::uint8_t address,
+              FaultSource newFaults = {});
+
     // Takes bytes from the controller; false when they are not frames (the connection ends).
     bool receive(std::span<const std::uint8_t> bytes);
     // Appends the next frames to send, if there are any now. When the reply waits for its
@@ -43,6 +47,7 @@ class BusDevice {
     Interpreter& interpreter_;
     Faults faults_;
     std::uint8_t address_;
+    FaultSource newFaults_;
     FrameReader reader_;
     MessageFramer framer_;
     std::vector<Message> messages_;

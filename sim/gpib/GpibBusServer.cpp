@@ -186,7 +186,13 @@ void GpibBusServer::serveConnection(hostfile::Descriptor connection) {
         faults = faults_;
         faultsTaken_ = faultsVersion_;
     }
-    gpibbus::BusDevice device(*interpreter_, faults, address_);
+    gpibbus::BusDevice device(*interpreter_, faults, address_, [this]() -> std::optional<Faults> {
+        Faults changed;
+        if (takeFaults(changed)) {
+            return changed;
+        }
+        return std::nullopt;
+    });
     std::vector<std::uint8_t> out;
     std::size_t sent = 0;
     std::vector<std::uint8_t> in(kReceiveChunk);
@@ -214,11 +220,6 @@ void GpibBusServer::serveConnection(hostfile::Descriptor connection) {
         }
         if (fds[0].revents != 0 || fds[2].revents != 0) {
             return;  // stopping, or another driver takes the bus over
-        }
-        // Faults set before the client sent what just arrived are in force for it.
-        if (takeFaults(faults)) {
-            interpreter_->setFaults(faults);
-            device.setFaults(faults);
         }
         if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             const ssize_t got = ::recv(connection.get(), in.data(), in.size(), MSG_DONTWAIT);

@@ -136,11 +136,11 @@ TEST(GpibFileService, StopRequestDuringATransferFailsTheRestAndTheBusRecovers) {
 TEST(GpibFileService, AnInstrumentThatNeverAnswersTimesOut) {
     sim::Faults stall;
     stall.stallMs = 10 * 60 * 1000;
+    ManualTickClock clock;
     GpibServiceFixture f(1, stall);
     ASSERT_TRUE(f.started);
     // Each wait round moves the link's clock on by a second: the 30 s of the identification
     // run out after some thirty rounds, without waiting for them.
-    ManualTickClock clock;
     attachLink(f.state.link, &clock, &f.ui, &f.state.stopRequested);
     f.ui.onFrameEvent = [&](std::uint64_t) { clock.advance(1000); };
     listVnaView(f.state, f.ui, "");
