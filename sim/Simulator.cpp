@@ -21,7 +21,7 @@ namespace kelvra::sim {
 namespace {
 
 constexpr std::string_view kGreeting = "100 Connection accepted\n";
-constexpr std::size_t kReceiveChunk = 4 * 1024 * 1024;
+constexpr std::size_t kReceiveChunk = 256 * 1024;
 
 }  // namespace
 
