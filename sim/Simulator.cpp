@@ -43,19 +43,7 @@ std::filesystem::path Simulator::driveFolder(char letter) const {
 }
 
 void Simulator::setFaults(const Faults& faults) {
-    const std::lock_guard lock(faultsMutex_);
-    faults_ = faults;
-    ++faultsVersion_;
-}
-
-bool Simulator::takeFaults(Faults& faults) {
-    const std::lock_guard lock(faultsMutex_);
-    if (faultsTaken_ == faultsVersion_) {
-        return false;
-    }
-    faults = faults_;
-    faultsTaken_ = faultsVersion_;
-    return true;
+    faults_.post(faults);
 }
 
 bool Simulator::prepareDrives(std::string& error) {
@@ -140,12 +128,7 @@ void Simulator::serve() {
 }
 
 void Simulator::serveConnection(TcpSocket socket) {
-    Faults faults;
-    {
-        const std::lock_guard lock(faultsMutex_);
-        faults = faults_;
-        faultsTaken_ = faultsVersion_;
-    }
+    Faults faults = faults_.take();
     interpreter_->startConnection();
     interpreter_->setFaults(faults);
     const ConnectionWaiter waiter(listener_.fd(), stopRead_.get());
@@ -170,7 +153,7 @@ void Simulator::serveConnection(TcpSocket socket) {
         }
         framer.feed(std::span(buffer.data(), received.count), messages);
         for (const Message& message : messages) {
-            if (takeFaults(faults)) {
+            if (faults_.takeIfChanged(faults)) {
                 interpreter_->setFaults(faults);
                 sender.setFaults(faults);
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DriveFileSystem.h"
+#include "FaultMailbox.h"
 #include "Interpreter.h"
 #include "SimConfig.h"
 #include "TempFolder.h"
@@ -55,8 +56,6 @@ class Simulator {
     bool prepareDrives(std::string& error);
     void serve();
     void serveConnection(TcpSocket socket);
-    // Takes up faults changed since the last look; true when there were any.
-    bool takeFaults(Faults& faults);
 
     SimConfig config_;
     TempFolder temporaryDrive_;
@@ -66,10 +65,7 @@ class Simulator {
     std::uint16_t port_ = 0;
     hostfile::Descriptor stopRead_;
     hostfile::Descriptor stopWrite_;
-    std::mutex faultsMutex_;
-    Faults faults_;
-    std::uint64_t faultsVersion_ = 0;
-    std::uint64_t faultsTaken_ = 0;
+    FaultMailbox faults_;
     std::thread thread_;
 };
 

@@ -59,19 +59,7 @@ GpibBusServer::~GpibBusServer() {
 }
 
 void GpibBusServer::setFaults(const Faults& faults) {
-    const std::lock_guard lock(faultsMutex_);
-    faults_ = faults;
-    ++faultsVersion_;
-}
-
-bool GpibBusServer::takeFaults(Faults& faults) {
-    const std::lock_guard lock(faultsMutex_);
-    if (faultsTaken_ == faultsVersion_) {
-        return false;
-    }
-    faults = faults_;
-    faultsTaken_ = faultsVersion_;
-    return true;
+    faults_.post(faults);
 }
 
 bool GpibBusServer::listen(std::string& error) {
@@ -180,15 +168,10 @@ void GpibBusServer::serve() {
 }
 
 void GpibBusServer::serveConnection(hostfile::Descriptor connection) {
-    Faults faults;
-    {
-        const std::lock_guard lock(faultsMutex_);
-        faults = faults_;
-        faultsTaken_ = faultsVersion_;
-    }
+    Faults faults = faults_.take();
     gpibbus::BusDevice device(*interpreter_, faults, address_, [this]() -> std::optional<Faults> {
         Faults changed;
-        if (takeFaults(changed)) {
+        if (faults_.takeIfChanged(changed)) {
             return changed;
         }
         return std::nullopt;

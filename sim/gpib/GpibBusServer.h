@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DriveFileSystem.h"
+#include "FaultMailbox.h"
 #include "Interpreter.h"
 #include "SimConfig.h"
 #include "platform/HostFile.h"
@@ -43,7 +44,6 @@ class GpibBusServer {
     bool listen(std::string& error);
     void serve();
     void serveConnection(hostfile::Descriptor connection);
-    bool takeFaults(Faults& faults);
 
     SimConfig config_;
     std::uint8_t address_;
@@ -54,10 +54,7 @@ class GpibBusServer {
     bool bound_ = false;
     hostfile::Descriptor stopRead_;
     hostfile::Descriptor stopWrite_;
-    std::mutex faultsMutex_;
-    Faults faults_;
-    std::uint64_t faultsVersion_ = 0;
-    std::uint64_t faultsTaken_ = 0;
+    FaultMailbox faults_;
     std::thread thread_;
 };
 

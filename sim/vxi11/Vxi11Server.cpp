@@ -118,19 +118,7 @@ void Vxi11Server::stop() {
 }
 
 void Vxi11Server::setFaults(const Faults& faults) {
-    const std::lock_guard lock(mutex_);
-    newFaults_ = faults;
-    ++faultsVersion_;
-}
-
-bool Vxi11Server::takeFaults() {
-    const std::lock_guard lock(mutex_);
-    if (faultsTaken_ == faultsVersion_) {
-        return false;
-    }
-    faults_ = newFaults_;
-    faultsTaken_ = faultsVersion_;
-    return true;
+    postedFaults_.post(faults);
 }
 
 std::uint64_t Vxi11Server::writeCalls() const {
@@ -179,7 +167,7 @@ void Vxi11Server::serveCoreConnection(int fd) {
 }
 
 std::vector<char> Vxi11Server::coreCall(const rpc_msg& call, XDR& xdrs) {
-    if (takeFaults()) {
+    if (postedFaults_.takeIfChanged(faults_)) {
         interpreter_->setFaults(faults_);
     }
     const std::uint32_t xid = call.rm_xid;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DriveFileSystem.h"
+#include "FaultMailbox.h"
 #include "Interpreter.h"
 #include "MessageFramer.h"
 #include "OutputQueue.h"
@@ -77,7 +78,6 @@ class Vxi11Server {
     // Sleeps up to ms; what ended it (Timeout when the time passed).
     Wake pause(int ms) const;
     void drainAbort();
-    bool takeFaults();
 
     SimConfig config_;
     Vxi11Options options_;
@@ -94,14 +94,12 @@ class Vxi11Server {
     std::map<long, Link> links_;
     long nextLink_ = 1;
     Faults faults_;
+    FaultMailbox postedFaults_{Faults{}};
     std::uint64_t connectionReplyBytes_ = 0;
     std::vector<char> readBuffer_;
     // Shared with the abort thread and tests.
     mutable std::mutex mutex_;
     std::set<long> liveLinks_;
-    Faults newFaults_;
-    std::uint64_t faultsVersion_ = 0;
-    std::uint64_t faultsTaken_ = 0;
     std::uint64_t writeCalls_ = 0;
     std::uint64_t endWrites_ = 0;
     std::thread coreThread_;
